@@ -1,0 +1,169 @@
+#include "CoreDataManager.h"
+
+#include "Environment.h"
+#include "Pack_punish.h"
+#include "Pack_text.h"
+#include "Punish.h"
+#include "Text.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QtDebug>
+
+namespace vexlo {
+namespace {
+
+void logUnresolved(const StoreError &error)
+{
+    qWarning().noquote() << QStringLiteral("Unresolved error ") + error.toString();
+}
+
+StoreError initializationError(const StoreError &underlying)
+{
+    StoreError error;
+    error.domain = QStringLiteral("YOUR_ERROR_DOMAIN");
+    error.code = 9999;
+    error.description = QStringLiteral("Failed to initialize the application's saved data");
+    error.userInfo = {
+        {QStringLiteral("NSLocalizedDescription"),
+         QStringLiteral("Failed to initialize the application's saved data")},
+        {QStringLiteral("NSLocalizedFailureReason"),
+         QStringLiteral("There was an error creating or loading the application's saved data.")},
+        {QStringLiteral("NSUnderlyingError"), underlying.toString()}};
+    return error;
+}
+
+// Moves the store file and its -wal/-shm companions aside under one new name, kept for
+// inspection. Returns the new name of the main file, or an empty string on failure.
+QString moveAside(const QString &path)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    const QString target = path + QLatin1String(".damaged-") + stamp;
+    if (QFile::exists(path) && !QFile::rename(path, target))
+        return {};
+    for (const char *suffix : {"-wal", "-shm"}) {
+        const QString companion = path + QLatin1String(suffix);
+        if (QFile::exists(companion))
+            QFile::rename(companion, target + QLatin1String(suffix));
+    }
+    return target;
+}
+
+} // namespace
+
+const ManagedObjectModel &vexloModel()
+{
+    static const ManagedObjectModel model{
+        QStringLiteral("VexloModel"),
+        1,
+        {&Pack_text::entityDescription(), &Pack_punish::entityDescription(),
+         &Text::entityDescription(), &Punish::entityDescription()}};
+    return model;
+}
+
+CoreDataManager::CoreDataManager() = default;
+
+CoreDataManager::~CoreDataManager()
+{
+    context.reset();
+    store.reset();
+}
+
+CoreDataManager &CoreDataManager::shared()
+{
+    return Environment::current().shared<CoreDataManager>();
+}
+
+QString CoreDataManager::applicationDocumentsDirectory() const
+{
+    return Environment::current().dataDirectory();
+}
+
+QString CoreDataManager::storeFilePath() const
+{
+    return QDir(applicationDocumentsDirectory()).filePath(QLatin1String(storeFileName));
+}
+
+const ManagedObjectModel &CoreDataManager::managedObjectModel() const
+{
+    return vexloModel();
+}
+
+PersistentStore &CoreDataManager::persistentStoreCoordinator()
+{
+    if (!store)
+        openStore();
+    return *store;
+}
+
+ManagedObjectContext &CoreDataManager::mainContext()
+{
+    if (!context)
+        context = std::make_unique<ManagedObjectContext>(persistentStoreCoordinator());
+    return *context;
+}
+
+void CoreDataManager::openStore()
+{
+    const QString path = storeFilePath();
+    ensureDirectory(applicationDocumentsDirectory());
+
+    StoreError error;
+    PersistentStore::OpenFailure failure;
+    store = PersistentStore::open(path, managedObjectModel(), error, failure);
+    if (store)
+        return;
+    logUnresolved(initializationError(error));
+
+    if (failure == PersistentStore::OpenFailure::Damaged) {
+        const QString aside = moveAside(path);
+        if (!aside.isEmpty()) {
+            qWarning().noquote() << "The damaged content store was moved to" << aside
+                                 << "and a new one is created; the content will be loaded again";
+            store = PersistentStore::open(path, managedObjectModel(), error, failure);
+            if (store) {
+                reset = true;
+                return;
+            }
+            logUnresolved(initializationError(error));
+        }
+    }
+
+    // The file is left as it is (it may be fine once the lock, permission or space problem
+    // is gone); this run plays from a store in memory.
+    qWarning().noquote() << "The content store" << path
+                         << "cannot be used; this run keeps its content in memory only";
+    store = PersistentStore::open(QStringLiteral(":memory:"), managedObjectModel(), error, failure);
+    if (!store)
+        qFatal("Unresolved error: not even a store in memory can be opened");
+    reset = true;
+}
+
+bool CoreDataManager::saveContext()
+{
+    ManagedObjectContext &ctx = mainContext();
+    if (!ctx.hasChanges())
+        return true;
+    if (const std::optional<StoreError> error = ctx.save()) {
+        logUnresolved(*error);
+        return false;
+    }
+    return true;
+}
+
+void CoreDataManager::deleteAllObjects(const QString &entityName)
+{
+    ManagedObjectContext &ctx = mainContext();
+    FetchResult<ManagedObject> all = ctx.execute(FetchRequest{entityName, {}, {}});
+    if (!all.ok()) {
+        qWarning().noquote() << QStringLiteral("Detele all data in ") + entityName
+                                    + QLatin1String(" error : ") + all.error->description + u' '
+                                    + all.error->toString();
+        return;
+    }
+    for (ManagedObject *object : all.objects)
+        ctx.deleteObject(object);
+}
+
+} // namespace vexlo

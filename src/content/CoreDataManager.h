@@ -1,0 +1,56 @@
+#pragma once
+
+#include "EntityDescription.h"
+#include "ManagedObjectContext.h"
+#include "PersistentStore.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace vexlo {
+
+// Owner of the content store: the model, the store file and its one context, all opened
+// on first use. A store file that cannot be used is moved aside and a fresh one opened,
+// so a damaged file never stops the game from starting.
+class CoreDataManager
+{
+public:
+    CoreDataManager();
+    ~CoreDataManager();
+
+    // The shared instance of the current environment.
+    static CoreDataManager &shared();
+
+    static constexpr const char *storeFileName = "SingleViewCoreData.sqlite";
+
+    QString applicationDocumentsDirectory() const;
+    const ManagedObjectModel &managedObjectModel() const;
+    PersistentStore &persistentStoreCoordinator();
+    ManagedObjectContext &mainContext();
+
+    // Saves the context when it has changes. A failure is logged as "Unresolved error ..."
+    // and returned as false; the store file keeps its last saved state and the changes stay
+    // in the context for the next save.
+    bool saveContext();
+    // Marks every row of the entity deleted; nothing is saved.
+    void deleteAllObjects(const QString &entityName);
+
+    // True when this run's store does not hold what earlier runs saved: the file was moved
+    // aside as damaged, or could not be opened and the store lives in memory. The launch
+    // sequence then imports the content again.
+    bool storeWasReset() const { return reset; }
+    QString storeFilePath() const;
+
+private:
+    void openStore();
+
+    std::unique_ptr<PersistentStore> store;
+    std::unique_ptr<ManagedObjectContext> context;
+    bool reset = false;
+};
+
+// The entities of the content store: Pack_text, Pack_punish, Text and Punish.
+const ManagedObjectModel &vexloModel();
+
+} // namespace vexlo

@@ -1,0 +1,26 @@
+#include "Pack_text.h"
+
+#include "CoreDataManager.h"
+#include "ManagedObjectContext.h"
+
+namespace vexlo {
+
+const EntityDescription &Pack_text::entityDescription()
+{
+    static const EntityDescription description{
+        QStringLiteral("Pack_text"), attributeDescriptions(QStringLiteral("pack_text_id")),
+        [] { return std::make_unique<Pack_text>(); }};
+    return description;
+}
+
+Pack_text *Pack_text::create()
+{
+    return create(CoreDataManager::shared().mainContext());
+}
+
+Pack_text *Pack_text::create(ManagedObjectContext &context)
+{
+    return context.insertNewObject<Pack_text>();
+}
+
+} // namespace vexlo

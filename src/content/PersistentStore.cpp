@@ -1,0 +1,196 @@
+#include "PersistentStore.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Transaction.h>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace vexlo {
+namespace {
+
+QString sqlType(AttributeType type)
+{
+    return type == AttributeType::String ? QStringLiteral("TEXT") : QStringLiteral("INTEGER");
+}
+
+QString sqlLiteral(const AttributeDescription &attribute)
+{
+    const QVariant &v = attribute.defaultValue;
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("NULL");
+    if (attribute.type == AttributeType::Bool)
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    return QString::number(v.toLongLong()); // model defaults are never strings
+}
+
+QString columnDefinition(const AttributeDescription &attribute)
+{
+    return quotedIdentifier(attribute.name) + u' ' + sqlType(attribute.type)
+           + QLatin1String(" DEFAULT ") + sqlLiteral(attribute);
+}
+
+bool isDamage(int code)
+{
+    // Errors that say the file's content cannot be used; every other error (locks, I/O,
+    // permissions, space) may pass, and the file must then be left where it is.
+    switch (code & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+    case SQLITE_SCHEMA:
+    case SQLITE_ERROR:
+    case SQLITE_MISMATCH:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A store file is created owner-only; SQLite gives its -wal and -shm files the same mode.
+void createOwnerOnly(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+struct DamagedStore : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace
+
+QString quotedIdentifier(const QString &name)
+{
+    QString escaped = name;
+    escaped.replace(u'"', QLatin1String("\"\""));
+    return u'"' + escaped + u'"';
+}
+
+void bindValue(SQLite::Statement &statement, int index, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        statement.bind(index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        statement.bind(index, value.toString().toStdString());
+        break;
+    case QMetaType::Bool:
+        statement.bind(index, int32_t(value.toBool() ? 1 : 0));
+        break;
+    default:
+        statement.bind(index, int64_t(value.toLongLong()));
+        break;
+    }
+}
+
+PersistentStore::PersistentStore(const QString &path, const ManagedObjectModel &model)
+    : filePath(path), modelPtr(&model),
+      db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 5000)
+{
+}
+
+std::unique_ptr<PersistentStore> PersistentStore::open(const QString &path,
+                                                       const ManagedObjectModel &model,
+                                                       StoreError &error, OpenFailure &failure)
+{
+    failure = OpenFailure::None;
+    const bool inMemory = path == QLatin1String(":memory:");
+    if (!inMemory)
+        createOwnerOnly(path);
+    try {
+        std::unique_ptr<PersistentStore> store(new PersistentStore(path, model));
+        store->migrate();
+        return store;
+    } catch (const SQLite::Exception &e) {
+        failure = isDamage(e.getErrorCode()) ? OpenFailure::Damaged : OpenFailure::Unusable;
+        error.userInfo = {{QStringLiteral("sqlite error code"), QString::number(e.getErrorCode())},
+                          {QStringLiteral("reason"), QString::fromUtf8(e.what())}};
+    } catch (const DamagedStore &e) {
+        failure = OpenFailure::Damaged;
+        error.userInfo = {{QStringLiteral("reason"), QString::fromUtf8(e.what())}};
+    }
+    error.domain = QStringLiteral("SQLite");
+    error.code = 0;
+    error.description = QStringLiteral("The store %1 could not be opened").arg(path);
+    return nullptr;
+}
+
+void PersistentStore::migrate()
+{
+    const int fileApplicationId = db.execAndGet("PRAGMA application_id").getInt();
+    if (fileApplicationId != 0 && fileApplicationId != applicationId)
+        throw DamagedStore("the file belongs to another application");
+
+    // WAL keeps readers and the writer apart and makes each commit one append; FULL
+    // syncs every commit, so a saved tick or count survives a power cut too.
+    db.exec("PRAGMA journal_mode = WAL");
+    db.exec("PRAGMA synchronous = FULL");
+
+    const std::string check = db.execAndGet("PRAGMA quick_check").getString();
+    if (check != "ok")
+        throw DamagedStore("integrity check failed: " + check);
+
+    SQLite::Transaction transaction(db);
+    for (const EntityDescription *entity : model().entities) {
+        const QString table = quotedIdentifier(entity->name);
+        QSet<QString> existing;
+        SQLite::Statement columns(db, "PRAGMA table_info(" + table.toStdString() + ")");
+        while (columns.executeStep())
+            existing.insert(QString::fromStdString(columns.getColumn(1).getString()));
+
+        if (existing.isEmpty()) {
+            QStringList definitions;
+            for (const AttributeDescription &attribute : entity->attributes)
+                definitions << columnDefinition(attribute);
+            db.exec(QStringLiteral("CREATE TABLE %1 (%2)")
+                        .arg(table, definitions.join(QLatin1String(", ")))
+                        .toStdString());
+        } else {
+            for (const AttributeDescription &attribute : entity->attributes)
+                if (!existing.contains(attribute.name))
+                    db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                                .arg(table, columnDefinition(attribute))
+                                .toStdString());
+        }
+        // The card queries filter on language and pack.
+        if (entity->indexOf(QStringLiteral("pack_id")) >= 0
+            && entity->indexOf(QStringLiteral("locale")) >= 0)
+            db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (\"locale\", \"pack_id\")")
+                        .arg(quotedIdentifier(entity->name + QLatin1String("_locale_pack")), table)
+                        .toStdString());
+    }
+    const int fileVersion = db.execAndGet("PRAGMA user_version").getInt();
+    if (fileVersion < model().version)
+        db.exec("PRAGMA user_version = " + std::to_string(model().version));
+    if (fileApplicationId == 0)
+        db.exec("PRAGMA application_id = " + std::to_string(applicationId));
+    transaction.commit();
+}
+
+void PersistentStore::resetStatements()
+{
+    for (const auto &s : std::as_const(statements))
+        s->tryReset();
+}
+
+SQLite::Statement &PersistentStore::statement(const QString &sql)
+{
+    auto it = statements.find(sql);
+    if (it == statements.end())
+        it = statements.insert(sql, std::make_shared<SQLite::Statement>(db, sql.toStdString()));
+    SQLite::Statement &s = **it;
+    s.reset();
+    s.clearBindings();
+    return s;
+}
+
+} // namespace vexlo

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "EntityDescription.h"
+#include "StoreError.h"
+
+#include <QHash>
+#include <QString>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <memory>
+#include <optional>
+
+namespace vexlo {
+
+// One SQLite file holding the model's entities, one table per entity and one column per
+// attribute. Opening creates missing tables and adds the columns that a newer model
+// brought (the lightweight migration). Statements are prepared once and kept.
+class PersistentStore
+{
+public:
+    enum class OpenFailure {
+        None,
+        Damaged,  // not a database, corrupt, written by another model: cannot be used again
+        Unusable, // locked, unreadable, no space, no permission: the file itself may be fine
+    };
+
+    // Opens (creating when absent) the store at `path`, or ":memory:" for a store in memory.
+    static std::unique_ptr<PersistentStore> open(const QString &path,
+                                                 const ManagedObjectModel &model,
+                                                 StoreError &error, OpenFailure &failure);
+
+    const QString &path() const { return filePath; }
+    const ManagedObjectModel &model() const { return *modelPtr; }
+    SQLite::Database &database() { return db; }
+
+    // A prepared statement for the SQL, reset and without bindings.
+    SQLite::Statement &statement(const QString &sql);
+    // Resets every kept statement, so that none holds a read snapshot after a failure.
+    void resetStatements();
+
+    static constexpr int applicationId = 0x56584C4F; // "VXLO"
+
+private:
+    PersistentStore(const QString &path, const ManagedObjectModel &model);
+    void migrate();
+
+    QString filePath;
+    const ManagedObjectModel *modelPtr;
+    SQLite::Database db;
+    QHash<QString, std::shared_ptr<SQLite::Statement>> statements;
+};
+
+// Binds a QVariant holding an integer, boolean or string (or nothing, as NULL).
+void bindValue(SQLite::Statement &statement, int index, const QVariant &value);
+QString quotedIdentifier(const QString &name);
+
+} // namespace vexlo

@@ -1,0 +1,26 @@
+#include "Punish.h"
+
+#include "CoreDataManager.h"
+#include "ManagedObjectContext.h"
+
+namespace vexlo {
+
+const EntityDescription &Punish::entityDescription()
+{
+    static const EntityDescription description{
+        QStringLiteral("Punish"), attributeDescriptions(QStringLiteral("punish_id")),
+        [] { return std::make_unique<Punish>(); }};
+    return description;
+}
+
+Punish *Punish::create()
+{
+    return create(CoreDataManager::shared().mainContext());
+}
+
+Punish *Punish::create(ManagedObjectContext &context)
+{
+    return context.insertNewObject<Punish>();
+}
+
+} // namespace vexlo

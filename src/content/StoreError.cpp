@@ -1,0 +1,16 @@
+#include "StoreError.h"
+
+#include <QStringList>
+
+namespace vexlo {
+
+QString StoreError::toString() const
+{
+    QStringList entries;
+    entries << QStringLiteral("domain = %1").arg(domain) << QStringLiteral("code = %1").arg(code);
+    for (const auto &[key, value] : userInfo)
+        entries << key + QLatin1String(" = ") + value;
+    return description + QLatin1String(", {") + entries.join(QLatin1String("; ")) + u'}';
+}
+
+} // namespace vexlo

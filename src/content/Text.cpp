@@ -1,0 +1,26 @@
+#include "Text.h"
+
+#include "CoreDataManager.h"
+#include "ManagedObjectContext.h"
+
+namespace vexlo {
+
+const EntityDescription &Text::entityDescription()
+{
+    static const EntityDescription description{
+        QStringLiteral("Text"), attributeDescriptions(QStringLiteral("text_id")),
+        [] { return std::make_unique<Text>(); }};
+    return description;
+}
+
+Text *Text::create()
+{
+    return create(CoreDataManager::shared().mainContext());
+}
+
+Text *Text::create(ManagedObjectContext &context)
+{
+    return context.insertNewObject<Text>();
+}
+
+} // namespace vexlo

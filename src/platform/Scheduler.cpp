@@ -1,0 +1,32 @@
+#include "Scheduler.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <cmath>
+
+namespace vexlo {
+
+QtScheduler::QtScheduler() : startMs(QDateTime::currentMSecsSinceEpoch()) {}
+
+double QtScheduler::now() const
+{
+    return double(QDateTime::currentMSecsSinceEpoch() - startMs) / 1000.0;
+}
+
+void QtScheduler::after(double seconds, Task task)
+{
+    const int ms = seconds <= 0.0 ? 0 : int(std::lround(seconds * 1000.0));
+    // The application object as context makes the timer fire on the main thread whichever
+    // thread posts the task.
+    QTimer::singleShot(ms, QCoreApplication::instance(), std::move(task));
+}
+
+void QtScheduler::background(Task task)
+{
+    QThreadPool::globalInstance()->start(std::move(task));
+}
+
+} // namespace vexlo

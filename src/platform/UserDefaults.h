@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+namespace vexlo {
+
+// The per-application key/value store. Values keep their type: a string, a boolean, a
+// signed 64-bit integer, a double or a date. Every change is written to the file at once,
+// atomically, one key per line, so a damaged file still gives back every line it can.
+class UserDefaults
+{
+public:
+    explicit UserDefaults(const QString &filePath);
+
+    const QString &filePath() const { return path; }
+
+    // The stored value (QString, bool, qint64, double or QDateTime), or an invalid
+    // QVariant when the key is absent.
+    QVariant object(const QString &key) const;
+    // Stores the value; an invalid QVariant removes the key. Other types are refused.
+    void setObject(const QString &key, const QVariant &value);
+    void removeObject(const QString &key);
+
+    // The platform's boolean read: a boolean as stored, a number as "not zero", the
+    // strings "true"/"yes"/"1" as true; false for everything else and for an absent key.
+    bool boolForKey(const QString &key) const;
+
+    void setBool(const QString &key, bool value) { setObject(key, value); }
+    void setInteger(const QString &key, qint64 value) { setObject(key, value); }
+    void setString(const QString &key, const QString &value) { setObject(key, value); }
+    void setDate(const QString &key, const QDateTime &value) { setObject(key, value); }
+
+    // False when the last write failed (the values stay in memory and go out with the
+    // next successful write).
+    bool lastWriteSucceeded() const { return writeOk; }
+
+private:
+    void load();
+    void write();
+
+    QString path;
+    QHash<QString, QVariant> values;
+    bool writeOk = true;
+};
+
+} // namespace vexlo

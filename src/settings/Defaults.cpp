@@ -1,0 +1,103 @@
+#include "Defaults.h"
+
+#include "Environment.h"
+#include "UserDefaults.h"
+
+namespace vexlo {
+
+const QString Defaults::keySelectedAppTranslate = QStringLiteral("VXLDefaultsSelectedAppTranslate");
+const QString Defaults::keyIsFirstOpen = QStringLiteral("VXLDefaultsIsFirstOpen");
+const QString Defaults::keyIsSexContentEnabled = QStringLiteral("VXLDefaultsIsSexContentEnabled");
+const QString Defaults::keyIsAlcoholContentEnabled =
+    QStringLiteral("VXLDefaultsIsAlcoholContentEnabled");
+const QString Defaults::keyIsUserRateApp = QStringLiteral("VXLDefaultsIsUserRateApp");
+const QString Defaults::keyPermissionsAreAllowed = QStringLiteral("VXLPermissionsAreAllowed");
+const QString Defaults::keyLastCloseRateAppViewDate =
+    QStringLiteral("VXLDefaultsLastCloseRateAppViewDate");
+const QString Defaults::keyCountOpenAppForRateView =
+    QStringLiteral("VXLDefaults\u0421ountOpenAppForRateView");
+const QString Defaults::keyCountTaskPlay = QStringLiteral("VXLDefaultsCountTaskPlay");
+const QString Defaults::keyNotificationWasAsked = QStringLiteral("notificationWasAsked");
+const QString Defaults::keyCurrentVersionUpdatedPrefix =
+    QStringLiteral("IsCurrentVersionUpdatedCoreData");
+
+UserDefaults &Defaults::store()
+{
+    return Environment::current().userDefaults();
+}
+
+bool Defaults::boolValue(const QString &key, bool fallback)
+{
+    const QVariant v = store().object(key);
+    return v.typeId() == QMetaType::Bool ? v.toBool() : fallback;
+}
+
+qint64 Defaults::intValue(const QString &key)
+{
+    const QVariant v = store().object(key);
+    return v.typeId() == QMetaType::LongLong ? v.toLongLong() : 0;
+}
+
+QString Defaults::selectedAppTranslate()
+{
+    const QVariant v = store().object(keySelectedAppTranslate);
+    return v.typeId() == QMetaType::QString ? v.toString() : QString();
+}
+
+void Defaults::setSelectedAppTranslate(const QString &code)
+{
+    store().setString(keySelectedAppTranslate, code);
+}
+
+bool Defaults::isFirstOpen() { return boolValue(keyIsFirstOpen, false); }
+void Defaults::setIsFirstOpen(bool value) { store().setBool(keyIsFirstOpen, value); }
+
+bool Defaults::isSexContentEnabled() { return boolValue(keyIsSexContentEnabled, false); }
+void Defaults::setIsSexContentEnabled(bool value) { store().setBool(keyIsSexContentEnabled, value); }
+
+bool Defaults::isAlcoholContentEnabled() { return boolValue(keyIsAlcoholContentEnabled, false); }
+void Defaults::setIsAlcoholContentEnabled(bool value)
+{
+    store().setBool(keyIsAlcoholContentEnabled, value);
+}
+
+bool Defaults::isUserRateApp() { return boolValue(keyIsUserRateApp, false); }
+void Defaults::setIsUserRateApp(bool value) { store().setBool(keyIsUserRateApp, value); }
+
+bool Defaults::permissionsAreAllowed() { return boolValue(keyPermissionsAreAllowed, true); }
+void Defaults::setPermissionsAreAllowed(bool value)
+{
+    store().setBool(keyPermissionsAreAllowed, value);
+}
+
+std::optional<QDateTime> Defaults::lastCloseRateAppViewDate()
+{
+    const QVariant v = store().object(keyLastCloseRateAppViewDate);
+    if (v.typeId() != QMetaType::QDateTime)
+        return std::nullopt;
+    return v.toDateTime();
+}
+
+void Defaults::setLastCloseRateAppViewDate(const std::optional<QDateTime> &date)
+{
+    if (date)
+        store().setDate(keyLastCloseRateAppViewDate, *date);
+    else
+        store().removeObject(keyLastCloseRateAppViewDate);
+}
+
+qint64 Defaults::countOpenAppForRateView() { return intValue(keyCountOpenAppForRateView); }
+void Defaults::setCountOpenAppForRateView(qint64 value)
+{
+    store().setInteger(keyCountOpenAppForRateView, value);
+}
+
+qint64 Defaults::countTaskPlay() { return intValue(keyCountTaskPlay); }
+void Defaults::setCountTaskPlay(qint64 value) { store().setInteger(keyCountTaskPlay, value); }
+
+QString Defaults::currentVersionUpdatedKey(const QString &version)
+{
+    return keyCurrentVersionUpdatedPrefix + version;
+}
+
+} // namespace vexlo

@@ -1,0 +1,70 @@
+#include "Bundle.h"
+#include "Environment.h"
+#include "VexloTest.h"
+
+#include <QJsonObject>
+
+#include <vector>
+
+namespace vexlo::testing {
+namespace {
+
+class PlatformTest : public VexloTest
+{
+};
+
+TEST_F(PlatformTest, BundleFindsResourcesByNameInAnyFolder)
+{
+    putBundleFile(QStringLiteral("pictures/cards/star.svg"), "<svg/>");
+    const Bundle &bundle = Environment::current().bundle();
+    EXPECT_TRUE(bundle.path(QStringLiteral("star"), QStringLiteral("svg")).endsWith(QLatin1String("cards/star.svg")));
+    EXPECT_TRUE(bundle.path(QStringLiteral("star"), QStringLiteral("png")).isEmpty());
+    EXPECT_TRUE(bundle.path(QStringLiteral("nothing"), QStringLiteral("json")).isEmpty());
+}
+
+TEST_F(PlatformTest, ShortVersionComesFromTheInfoDictionaryOnlyAsAString)
+{
+    EXPECT_EQ(Environment::current().bundle().shortVersion(), QStringLiteral("2.4"));
+    setBundleInfo(QJsonObject{{QStringLiteral("CFBundleShortVersionString"), 25}});
+    EXPECT_FALSE(Environment::current().bundle().shortVersion().has_value());
+    setBundleInfo(QJsonObject{});
+    EXPECT_FALSE(Environment::current().bundle().shortVersion().has_value());
+}
+
+TEST_F(PlatformTest, ManualClockRunsTasksInTimeOrderOnlyWhenAdvanced)
+{
+    std::vector<int> ran;
+    Scheduler &scheduler = Environment::current().scheduler();
+    scheduler.after(0.35, [&] { ran.push_back(3); });
+    scheduler.async([&] {
+        ran.push_back(1);
+        scheduler.after(0.1, [&] { ran.push_back(2); });
+    });
+    EXPECT_TRUE(ran.empty());
+    clock().runPending();
+    EXPECT_EQ(ran, (std::vector<int>{1}));
+    clock().advance(0.25);
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    clock().advance(0.1);
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+    EXPECT_NEAR(clock().now(), 0.35, 1e-6);
+}
+
+struct Counter
+{
+    static inline int alive = 0;
+    Counter() { ++alive; }
+    ~Counter() { --alive; }
+};
+
+TEST_F(PlatformTest, SharedInstancesLiveAsLongAsTheirEnvironment)
+{
+    Counter &a = Environment::current().shared<Counter>();
+    EXPECT_EQ(&a, &Environment::current().shared<Counter>());
+    EXPECT_EQ(Counter::alive, 1);
+    relaunch();
+    EXPECT_EQ(Counter::alive, 0);
+}
+
+} // namespace
+} // namespace vexlo::testing
