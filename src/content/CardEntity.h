@@ -41,13 +41,14 @@ protected:
     qint32 cardId = 0;
 
 private:
-    qint32 packId = 0;
+    // The fields a deal reads on every card of the deck sit together, in one cache line.
+    qint32 showCount = 0;
     qint32 levelValue = 0;
     qint32 categoryId = 0;
+    qint32 packId = 0;
     QString imgValue;
     QString localeValue;
     QString textValue;
-    qint32 showCount = 0;
 };
 
 } // namespace vexlo

@@ -30,29 +30,26 @@ FetchRequest deckRequest(const QString &entityName, const QList<qint32> &packIds
 }
 
 // One of the least-shown cards that `keep` lets through, chosen uniformly; nullptr when
-// none is left. Two passes over the deck and no copies, so a pick stays cheap on a deck of
-// any size.
-template <class Card, class Keep> Card *pickLeastShown(const std::vector<Card *> &deck, Keep keep)
+// none is left. One pass over the deck that collects the ties in deck order, so a deal
+// stays cheap on a deck of any size.
+template <class Card, class Keep>
+Card *pickLeastShown(const std::vector<Card *> &deck, Keep keep, std::vector<Card *> &ties)
 {
+    ties.clear();
     qint32 least = std::numeric_limits<qint32>::max();
-    std::uint32_t ties = 0;
-    for (const Card *card : deck) {
-        if (!keep(*card))
+    for (Card *card : deck) {
+        const qint32 count = card->show_count();
+        if (count > least || !keep(*card))
             continue;
-        if (card->show_count() < least) {
-            least = card->show_count();
-            ties = 1;
-        } else if (card->show_count() == least) {
-            ++ties;
+        if (count < least) {
+            least = count;
+            ties.clear();
         }
+        ties.push_back(card);
     }
-    if (ties == 0)
+    if (ties.empty())
         return nullptr;
-    std::uint32_t chosen = Environment::current().random().uniform(ties);
-    for (Card *card : deck)
-        if (keep(*card) && card->show_count() == least && chosen-- == 0)
-            return card;
-    return nullptr;
+    return ties[Environment::current().random().uniform(std::uint32_t(ties.size()))];
 }
 
 // Counts the deal and saves it. A count at the largest value stays there.
@@ -112,7 +109,8 @@ void GameDeck::nextText()
     if (actualTexts.empty())
         return;
     const bool adult = Defaults::isSexContentEnabled();
-    Text *card = pickLeastShown(actualTexts, [adult](const Text &t) { return adult || t.level() < 3; });
+    Text *card = pickLeastShown(
+        actualTexts, [adult](const Text &t) { return adult || t.level() < 3; }, textTies);
     if (!card)
         return;
     screen.showTextCard(card);
@@ -125,8 +123,9 @@ void GameDeck::nextPunishment()
     if (actualPunisments.empty())
         return;
     const bool adult = Defaults::isSexContentEnabled();
-    Punish *card = pickLeastShown(actualPunisments,
-                                  [adult](const Punish &p) { return adult || p.category_id() != 2; });
+    Punish *card = pickLeastShown(
+        actualPunisments, [adult](const Punish &p) { return adult || p.category_id() != 2; },
+        punishTies);
     if (!card)
         return;
     screen.showPunishmentCard(card);

@@ -52,6 +52,9 @@ public:
 
 private:
     GameDeckScreen &screen;
+    // Scratch lists of the least-shown cards, kept to spare an allocation per deal.
+    std::vector<Text *> textTies;
+    std::vector<Punish *> punishTies;
     // Deferred work checks this to do nothing once the deck is gone.
     std::shared_ptr<int> lifetime = std::make_shared<int>(0);
 };

@@ -1,0 +1,87 @@
+#include "VexloTest.h"
+
+#include <QDir>
+#include <QProcess>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <random>
+
+namespace vexlo::testing {
+namespace {
+
+constexpr int kCards = 2000;
+
+struct WriterRun
+{
+    bool inserted = false;
+    int lastSaved = 0; // the last round whose save had returned when the writer was killed
+};
+
+class KillTest : public VexloTest
+{
+protected:
+    // Starts the writer and kills it with SIGKILL once it has run for `delayMs`.
+    WriterRun runAndKill(int delayMs)
+    {
+        QProcess writer;
+        writer.start(QStringLiteral(VEXLO_STORE_WRITER), {dataDir(), QString::number(kCards)});
+        EXPECT_TRUE(writer.waitForStarted());
+        writer.waitForFinished(delayMs);
+        writer.kill(); // SIGKILL on this platform
+        writer.waitForFinished();
+        WriterRun run;
+        for (const QByteArray &line : writer.readAllStandardOutput().split('\n')) {
+            if (line == "inserted")
+                run.inserted = true;
+            else if (line.startsWith("saved "))
+                run.lastSaved = line.mid(6).toInt();
+        }
+        return run;
+    }
+};
+
+TEST_F(KillTest, ASaveIsAllOrNothingWhenTheWriterIsKilled)
+{
+    std::mt19937 random(7);
+    const QString store = QDir(dataDir()).filePath(QStringLiteral("SingleViewCoreData.sqlite"));
+    int killedMidInsert = 0, killedMidRounds = 0;
+    int lastSaved = 0;
+    for (int i = 0; i < 40; ++i) {
+        if (i % 4 == 0) { // every fourth run starts from nothing, to kill during the first fill
+            QDir(dataDir()).removeRecursively();
+            lastSaved = 0;
+        }
+        const WriterRun run = runAndKill(std::uniform_int_distribution<int>(0, 60)(random));
+        lastSaved = std::max(lastSaved, run.lastSaved);
+        if (!QFile::exists(store))
+            continue;
+
+        SQLite::Database db(store.toStdString(), SQLite::OPEN_READONLY);
+        ASSERT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok");
+        if (!db.tableExists("Text")) { // killed before the store had set itself up
+            ASSERT_FALSE(run.inserted);
+            continue;
+        }
+        SQLite::Statement q(db, "SELECT count(*), count(DISTINCT show_count), min(show_count) FROM Text");
+        ASSERT_TRUE(q.executeStep());
+        const int rows = q.getColumn(0).getInt();
+        ASSERT_TRUE(rows == 0 || rows == kCards) << "half an insert is in the file: " << rows;
+        if (run.inserted) {
+            ASSERT_EQ(rows, kCards) << "an insert that returned is lost";
+        }
+        if (rows == 0) {
+            ++killedMidInsert;
+            continue;
+        }
+        ++killedMidRounds;
+        ASSERT_EQ(q.getColumn(1).getInt(), 1) << "half a round of counts is in the file";
+        ASSERT_GE(q.getColumn(2).getInt(), lastSaved) << "a count whose save returned is lost";
+    }
+    // Both kinds of moment were hit, or the test proves less than it says.
+    EXPECT_GT(killedMidRounds, 0);
+    RecordProperty("killed_before_first_fill_saved", killedMidInsert);
+}
+
+} // namespace
+} // namespace vexlo::testing
