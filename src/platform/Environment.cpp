@@ -16,7 +16,7 @@ std::unique_ptr<Environment> &installed()
 
 Environment::Environment(const QString &dataDirectory, const QString &resourcesDirectory,
                          std::unique_ptr<Scheduler> scheduler, std::unique_ptr<RandomSource> random)
-    : dataDir(dataDirectory), resourceBundle(resourcesDirectory),
+    : dataDir(dataDirectory), resourceBundle(resourcesDirectory), deploymentSettings(resourceBundle),
       schedulerPtr(std::move(scheduler)), randomPtr(std::move(random))
 {
     ensureDirectory(dataDir);

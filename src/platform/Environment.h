@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Bundle.h"
+#include "DeploymentSettings.h"
 #include "RandomSource.h"
 #include "Scheduler.h"
 #include "UserDefaults.h"
@@ -35,6 +36,7 @@ public:
 
     const QString &dataDirectory() const { return dataDir; }
     const Bundle &bundle() const { return resourceBundle; }
+    const DeploymentSettings &deployment() const { return deploymentSettings; }
     Scheduler &scheduler() { return *schedulerPtr; }
     RandomSource &random() { return *randomPtr; }
     UserDefaults &userDefaults();
@@ -63,6 +65,7 @@ private:
 
     QString dataDir;
     Bundle resourceBundle;
+    DeploymentSettings deploymentSettings;
     std::unique_ptr<Scheduler> schedulerPtr;
     std::unique_ptr<RandomSource> randomPtr;
     std::unique_ptr<UserDefaults> defaults;

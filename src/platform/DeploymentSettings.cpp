@@ -1,0 +1,48 @@
+#include "DeploymentSettings.h"
+
+#include "Bundle.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QtDebug>
+
+namespace vexlo {
+
+DeploymentSettings::DeploymentSettings(const Bundle &bundle)
+{
+    const QString path = bundle.path(QLatin1String(fileName), QStringLiteral("json"));
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    QJsonParseError error{};
+    const QJsonDocument doc = file.open(QIODevice::ReadOnly)
+                                  ? QJsonDocument::fromJson(file.readAll(), &error)
+                                  : QJsonDocument();
+    if (!doc.isObject()) {
+        qWarning().noquote() << "Deployment settings" << path
+                             << "are not a JSON object; every setting reads as empty";
+        return;
+    }
+    values = doc.object();
+}
+
+QString DeploymentSettings::string(const QString &key) const
+{
+    return values.value(key).toString();
+}
+
+QStringList DeploymentSettings::strings(const QString &key) const
+{
+    QStringList list;
+    for (const QJsonValue &v : values.value(key).toArray())
+        if (v.isString())
+            list << v.toString();
+    return list;
+}
+
+QJsonArray DeploymentSettings::array(const QString &key) const
+{
+    return values.value(key).toArray();
+}
+
+} // namespace vexlo

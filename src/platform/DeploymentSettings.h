@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+namespace vexlo {
+
+class Bundle;
+
+// What belongs to one deployment of the game rather than to its code: store and policy
+// links, the other-apps rows, the service endpoints. Read from the bundle's
+// "deployment.json", a flat JSON object; a missing file or key reads as empty.
+class DeploymentSettings
+{
+public:
+    explicit DeploymentSettings(const Bundle &bundle);
+    explicit DeploymentSettings(QJsonObject values) : values(std::move(values)) {}
+
+    QString string(const QString &key) const;
+    QStringList strings(const QString &key) const;
+    QJsonArray array(const QString &key) const;
+    const QJsonObject &all() const { return values; }
+
+    static constexpr const char *fileName = "deployment";
+
+private:
+    QJsonObject values;
+};
+
+} // namespace vexlo
