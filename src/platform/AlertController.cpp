@@ -1,0 +1,128 @@
+#include "AlertController.h"
+
+#include "Button.h"
+#include "SystemFont.h"
+
+#include <QLabel>
+
+namespace vexlo {
+namespace {
+
+constexpr int cardWidth = 270;
+constexpr int actionHeight = 44;
+constexpr int textMargin = 16;
+const QColor systemBlue(0x00, 0x7A, 0xFF);
+const QColor systemRed(0xFF, 0x3B, 0x30);
+const QColor separatorColor(0x3C, 0x3C, 0x43, 0x4A);
+
+QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, const QFont &font)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setFont(font);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+AlertController::AlertController(const QString &title, const QString &message, Style preferred, QWidget *parent)
+    : ViewController(parent), alertTitle(title), alertMessage(message), style(preferred)
+{
+    setObjectName(QStringLiteral("alertController"));
+    setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
+    setModalTransitionStyle(ModalTransitionStyle::CrossDissolve);
+    setBackgroundColor(QColor(0, 0, 0, 0x66));
+}
+
+void AlertController::addAction(const Action &action)
+{
+    actionList.append(action);
+    if (!isViewLoaded())
+        return;
+    // Actions added after the alert was built get their buttons at once.
+    const int index = int(actionList.size()) - 1;
+    auto *button = new Button(card);
+    button->setObjectName(QStringLiteral("alertAction%1").arg(index));
+    button->setTitle(action.title, Button::State::Normal);
+    connect(button, &Button::clicked, this, [this, index] { triggerAction(index); });
+    buttons.append(button);
+    auto *line = new QWidget(card);
+    line->setAutoFillBackground(true);
+    QPalette p = line->palette();
+    p.setColor(QPalette::Window, separatorColor);
+    line->setPalette(p);
+    separators.append(line);
+    button->show();
+    line->show();
+    setNeedsLayout();
+}
+
+void AlertController::viewDidLoad()
+{
+    forceLightAppearance();
+    card = new View(this);
+    card->setObjectName(QStringLiteral("alertCard"));
+    card->setBackgroundColor(QColor(0xF9, 0xF9, 0xF9));
+    card->setCornerRadius(14);
+    titleLabel = makeLabel(card, QStringLiteral("alertTitleLabel"), alertTitle, systemFont(17, QFont::Bold));
+    messageLabel = makeLabel(card, QStringLiteral("alertMessageLabel"), alertMessage, systemFont(13));
+    titleLabel->setVisible(!alertTitle.isEmpty());
+    messageLabel->setVisible(!alertMessage.isEmpty());
+    const QList<Action> pending = actionList;
+    actionList.clear();
+    for (const Action &action : pending)
+        addAction(action);
+}
+
+void AlertController::viewDidLayoutSubviews()
+{
+    if (!card)
+        return;
+    const int textWidth = cardWidth - 2 * textMargin;
+    int y = 20;
+    if (titleLabel->isVisible()) {
+        const int h = titleLabel->heightForWidth(textWidth);
+        titleLabel->setGeometry(textMargin, y, textWidth, h);
+        y += h + 4;
+    }
+    if (messageLabel->isVisible()) {
+        const int h = messageLabel->heightForWidth(textWidth);
+        messageLabel->setGeometry(textMargin, y, textWidth, h);
+        y += h;
+    }
+    y += 20;
+    // Two actions sit side by side; one, or more than two, are stacked.
+    const bool sideBySide = buttons.size() == 2;
+    for (int i = 0; i < buttons.size(); ++i) {
+        const Action &action = actionList.at(i);
+        Button *button = buttons.at(i);
+        const QColor color = action.style == Action::Style::Destructive ? systemRed : systemBlue;
+        button->setTitleColor(color, Button::State::Normal);
+        button->setTitleColor(color.lighter(130), Button::State::Highlighted);
+        button->setTitleFont(systemFont(17, action.style == Action::Style::Cancel ? QFont::Bold : QFont::Normal));
+        if (sideBySide) {
+            const int half = cardWidth / 2;
+            button->setGeometry(i * half, y, half, actionHeight);
+            separators.at(i)->setGeometry(i == 0 ? 0 : half, y, i == 0 ? cardWidth : 1, i == 0 ? 1 : actionHeight);
+        } else {
+            button->setGeometry(0, y + i * actionHeight, cardWidth, actionHeight);
+            separators.at(i)->setGeometry(0, y + i * actionHeight, cardWidth, 1);
+        }
+    }
+    const int rows = sideBySide ? 1 : int(buttons.size());
+    const int height = y + rows * actionHeight;
+    card->setGeometry((width() - cardWidth) / 2, (this->height() - height) / 2, cardWidth, height);
+}
+
+void AlertController::triggerAction(int index)
+{
+    if (index < 0 || index >= actionList.size())
+        return;
+    std::function<void()> handler = actionList.at(index).handler;
+    dismiss(true, std::move(handler));
+}
+
+} // namespace vexlo

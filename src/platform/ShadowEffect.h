@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QColor>
+#include <QGraphicsEffect>
+#include <QImage>
+#include <QPainterPath>
+#include <QPointF>
+
+namespace vexlo {
+
+// A layer shadow as the phone platform draws it: a blurred copy of a shadow path (by
+// default the widget's bounds) in one colour, moved by an offset and drawn under the
+// widget, outside its bounds too. It also carries the widget's own opacity, because a
+// widget holds only one graphics effect.
+class ShadowEffect final : public QGraphicsEffect
+{
+    Q_OBJECT
+
+public:
+    explicit ShadowEffect(QObject *parent = nullptr);
+
+    const QColor &color() const { return shadowColor; }
+    void setColor(const QColor &color);
+    // The shadow's opacity, multiplied into the colour's own alpha.
+    double shadowOpacity() const { return opacity; }
+    void setShadowOpacity(double value);
+    const QPointF &offset() const { return shadowOffset; }
+    void setOffset(const QPointF &offset);
+    // The platform's blur radius; the blur's standard deviation is half of it.
+    double blurRadius() const { return radius; }
+    void setBlurRadius(double value);
+    // In the widget's coordinates; an empty path stands for the widget's bounds.
+    const QPainterPath &shadowPath() const { return path; }
+    void setShadowPath(const QPainterPath &path);
+    bool shadowEnabled() const { return enabled; }
+    void setShadowEnabled(bool on);
+
+    // Opacity of the widget itself and its shadow, 0 to 1.
+    double contentOpacity() const { return content; }
+    void setContentOpacity(double value);
+
+    QRectF boundingRectFor(const QRectF &rect) const override;
+
+protected:
+    void draw(QPainter *painter) override;
+
+private:
+    QImage shadowImage(const QPainterPath &shape, QPointF &topLeft);
+
+    QColor shadowColor = Qt::black;
+    double opacity = 0.0;
+    QPointF shadowOffset{0.0, -3.0};
+    double radius = 3.0;
+    QPainterPath path;
+    bool enabled = true;
+    double content = 1.0;
+
+    QImage cached;
+    QPointF cachedTopLeft;
+    QPainterPath cachedShape;
+    QColor cachedColor;
+    double cachedRadius = -1.0;
+};
+
+// Blurs the image's pixels in place with three box passes, close to a Gaussian blur of the
+// given standard deviation.
+void blurImage(QImage &image, double sigma);
+
+} // namespace vexlo

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+
+namespace vexlo {
+
+class ViewController;
+
+// A named set of screens created by identifier, standing for the platform's storyboard
+// file: the program registers a factory for every screen identifier at launch, and screens
+// are then created with `instantiateViewController`. Storyboards live in the current
+// environment.
+//
+//     Storyboard::named("Main").registerViewController<GameViewController>("gameViewController");
+//     auto *game = qobject_cast<GameViewController *>(
+//         Storyboard::named("Main").instantiateViewController("gameViewController"));
+class Storyboard
+{
+public:
+    using Factory = std::function<ViewController *()>;
+
+    explicit Storyboard(const QString &name);
+
+    // The storyboard of that name, created empty on first use.
+    static Storyboard &named(const QString &name);
+
+    const QString &name() const { return storyboardName; }
+    // A later registration of the same identifier replaces the earlier one.
+    void registerViewController(const QString &identifier, Factory factory);
+    template <class T> void registerViewController(const QString &identifier)
+    {
+        registerViewController(identifier, [] { return new T(); });
+    }
+    bool contains(const QString &identifier) const { return factories.contains(identifier); }
+
+    // A new screen, without a parent, that knows its storyboard and identifier; null, with
+    // a warning, for an identifier the storyboard does not have.
+    ViewController *instantiateViewController(const QString &identifier);
+
+private:
+    QString storyboardName;
+    QHash<QString, Factory> factories;
+};
+
+} // namespace vexlo

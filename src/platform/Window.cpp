@@ -1,0 +1,94 @@
+#include "Window.h"
+
+#include "Device.h"
+#include "ViewController.h"
+
+#include <QShowEvent>
+
+namespace vexlo {
+namespace {
+
+QPointer<Window> &keyWindowPointer()
+{
+    static QPointer<Window> window;
+    return window;
+}
+
+} // namespace
+
+Window::Window(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("window"));
+    setWindowTitle(QStringLiteral("Vexlo"));
+    setPalette(lightPalette());
+    setAutoFillBackground(true);
+    // A phone's screen does not change size; neither does the window standing for it.
+    setFixedSize(Device::current().screenSize());
+}
+
+void Window::setRootViewController(ViewController *controller)
+{
+    if (root == controller)
+        return;
+    if (root) {
+        if (isVisible()) {
+            root->beginAppearanceTransition(false, false);
+            root->endAppearanceTransition();
+        }
+        root->deleteLater();
+    }
+    root = controller;
+    if (!root)
+        return;
+    root->setParent(this);
+    root->setGeometry(rect());
+    root->lower();
+    root->show();
+    if (isVisible()) {
+        root->beginAppearanceTransition(true, false);
+        root->endAppearanceTransition();
+    }
+}
+
+void Window::makeKeyAndVisible()
+{
+    keyWindowPointer() = this;
+    show();
+}
+
+bool Window::isKeyWindow() const
+{
+    return keyWindowPointer() == this;
+}
+
+Window *Window::keyWindow()
+{
+    return keyWindowPointer();
+}
+
+void Window::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (root)
+        root->setGeometry(rect());
+}
+
+void Window::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (root && !event->spontaneous()) {
+        root->beginAppearanceTransition(true, false);
+        root->endAppearanceTransition();
+    }
+}
+
+void Window::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (root && !event->spontaneous()) {
+        root->beginAppearanceTransition(false, false);
+        root->endAppearanceTransition();
+    }
+}
+
+} // namespace vexlo
