@@ -94,7 +94,25 @@ void ShadowEffect::setBlurRadius(double value)
 void ShadowEffect::setShadowPath(const QPainterPath &shape)
 {
     path = shape;
+    pathInset = -1.0;
     updateBoundingRect();
+}
+
+void ShadowEffect::setShadowPathInset(double inset)
+{
+    pathInset = inset;
+    path = QPainterPath();
+    updateBoundingRect();
+}
+
+QPainterPath ShadowEffect::effectivePath(const QRectF &bounds) const
+{
+    if (!path.isEmpty())
+        return path;
+    QPainterPath shape;
+    const double inset = std::max(0.0, pathInset);
+    shape.addRect(bounds.adjusted(inset, inset, -inset, -inset));
+    return shape;
 }
 
 void ShadowEffect::setShadowEnabled(bool on)
@@ -113,7 +131,7 @@ QRectF ShadowEffect::boundingRectFor(const QRectF &rect) const
 {
     if (!enabled || opacity <= 0.0)
         return rect;
-    const QRectF shape = path.isEmpty() ? rect : path.boundingRect();
+    const QRectF shape = effectivePath(rect).boundingRect();
     const double spread = radius * 1.5 + 1.0;
     return rect.united(shape.translated(shadowOffset).adjusted(-spread, -spread, spread, spread));
 }
@@ -148,9 +166,7 @@ void ShadowEffect::draw(QPainter *painter)
     const double previous = painter->opacity();
     painter->setOpacity(previous * content);
     if (enabled && opacity > 0.0 && shadowColor.alpha() > 0) {
-        QPainterPath shape = path;
-        if (shape.isEmpty())
-            shape.addRect(sourceBoundingRect(Qt::LogicalCoordinates));
+        const QPainterPath shape = effectivePath(sourceBoundingRect(Qt::LogicalCoordinates));
         QPointF topLeft;
         const QImage image = shadowImage(shape, topLeft);
         painter->save();

@@ -32,6 +32,11 @@ public:
     // In the widget's coordinates; an empty path stands for the widget's bounds.
     const QPainterPath &shadowPath() const { return path; }
     void setShadowPath(const QPainterPath &path);
+    // With an inset, the shadow path is the widget's current bounds inset by that much on
+    // every side, following the widget as it resizes.
+    void setShadowPathInset(double inset);
+    // The path the shadow is drawn from, for a widget of the given bounds.
+    QPainterPath effectivePath(const QRectF &bounds) const;
     bool shadowEnabled() const { return enabled; }
     void setShadowEnabled(bool on);
 
@@ -52,6 +57,7 @@ private:
     QPointF shadowOffset{0.0, -3.0};
     double radius = 3.0;
     QPainterPath path;
+    double pathInset = -1.0;
     bool enabled = true;
     double content = 1.0;
 

@@ -3,6 +3,7 @@
 #include "Animation.h"
 #include "Environment.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -10,6 +11,37 @@
 #include <algorithm>
 
 namespace vexlo {
+namespace {
+
+class EdgePin final : public QObject
+{
+public:
+    EdgePin(QWidget *view) : QObject(view), pinned(view)
+    {
+        if (QWidget *parent = view->parentWidget()) {
+            parent->installEventFilter(this);
+            view->setGeometry(parent->rect());
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && pinned && watched == pinned->parentWidget())
+            pinned->setGeometry(pinned->parentWidget()->rect());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> pinned;
+};
+
+} // namespace
+
+void pinToParentEdges(QWidget *view)
+{
+    new EdgePin(view);
+}
 
 View::View(QWidget *parent) : QWidget(parent) {}
 

@@ -61,6 +61,10 @@ private:
     int passes = 0;
 };
 
+// Keeps `view` covering its parent's whole area, whatever size the parent takes (the
+// platform's constraints pinning a view to the four edges with zero distance).
+void pinToParentEdges(QWidget *view);
+
 // Paints a layer's background and inner border over `bounds`, with the corner radius
 // capped at half the shorter side, as views and buttons draw themselves.
 void paintLayer(QPainter &painter, const QRectF &bounds, const QColor &background, double cornerRadius,

@@ -1,0 +1,18 @@
+#include "DefaultPageControl.h"
+
+#include <QtDebug>
+
+namespace vexlo {
+
+DefaultPageControl::DefaultPageControl(QWidget *parent)
+    : PageControl(parent), active(Image::named(QStringLiteral("pageControlSelectedDot"))),
+      inactive(Image::named(QStringLiteral("pageControlUnselectedDot")))
+{
+    // Without its pictures the control still works, with plain white dots.
+    if (active.isNull() || inactive.isNull())
+        qWarning() << "The page control's dot pictures are missing; drawing plain dots";
+    else
+        setIndicatorImages(active, inactive);
+}
+
+} // namespace vexlo
