@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ViewController.h"
+
 #include <QPointer>
 #include <QWidget>
 
 namespace vexlo {
-
-class ViewController;
 
 // The program's one window: the size of the chosen device's screen in points, holding the
 // root screen (usually a navigation stack) and, above it, the screens presented over it.

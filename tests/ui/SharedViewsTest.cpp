@@ -1,0 +1,282 @@
+#include "Alert.h"
+#include "AlertController.h"
+#include "ArcView.h"
+#include "Button.h"
+#include "ButtonTitles.h"
+#include "CustomNavigationBar.h"
+#include "DefaultButton.h"
+#include "DefaultPageControl.h"
+#include "DefaultViewController.h"
+#include "Defaults.h"
+#include "Device.h"
+#include "DeviceProfile.h"
+#include "DeviceTerms.h"
+#include "ImageView.h"
+#include "ParallelogramView.h"
+#include "ScreenGlobals.h"
+#include "ScreenTest.h"
+#include "ShadowEffect.h"
+#include "StandardShadow.h"
+#include "Storyboard.h"
+#include "Window.h"
+
+#include <QDir>
+#include <QLabel>
+
+namespace vexlo::testing {
+namespace {
+
+class SharedViewsTest : public ScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        useGamePictures();
+    }
+};
+
+TEST_F(SharedViewsTest, DefaultButtonIsAPillAtEverySize)
+{
+    DefaultButton button;
+    button.resize(200, 40);
+    button.show();
+    EXPECT_DOUBLE_EQ(button.cornerRadius(), 20.0);
+    button.resize(200, 60);
+    EXPECT_DOUBLE_EQ(button.cornerRadius(), 30.0);
+    EXPECT_EQ(button.backgroundColor(), QColor(0x33, 0xDD, 0xC2));
+    for (auto state : {Button::State::Normal, Button::State::Selected, Button::State::Highlighted,
+                       Button::State::Disabled})
+        EXPECT_EQ(button.titleColor(state), QColor(Qt::white));
+    EXPECT_EQ(button.titleFont().pixelSize(), 18);
+}
+
+TEST_F(SharedViewsTest, SetTitleForAllStatesGivesEveryStateTheTitle)
+{
+    Button button;
+    button.setTitle(QStringLiteral("old"), Button::State::Disabled);
+    setTitleForAllStates(QStringLiteral("PLAY"), &button);
+    for (auto state : {Button::State::Normal, Button::State::Selected, Button::State::Highlighted,
+                       Button::State::Disabled})
+        EXPECT_EQ(button.title(state), QStringLiteral("PLAY"));
+    button.setEnabled(false);
+    EXPECT_EQ(button.currentTitle(), QStringLiteral("PLAY"));
+}
+
+struct BarCase
+{
+    const char *model;
+    bool simulator;
+    int height;
+};
+
+class BarHeight : public SharedViewsTest, public ::testing::WithParamInterface<BarCase>
+{
+};
+
+TEST_P(BarHeight, FollowsTheDeviceModel)
+{
+    const BarCase c = GetParam();
+    Device::current().setModel(QString::fromUtf8(c.model), c.simulator);
+    CustomNavigationBar bar;
+    bar.resize(390, 10);
+    bar.updateBarHeight();
+    EXPECT_EQ(bar.barHeight(), c.height) << c.model;
+    EXPECT_EQ(bar.height(), c.height) << c.model;
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, BarHeight,
+                         ::testing::Values(BarCase{"iPhone 11", false, 116},
+                                           BarCase{"iPhone SE (2nd generation)", false, 72},
+                                           BarCase{"iPhone X\u0280", false, 116}, BarCase{"iPhone XR", true, 116},
+                                           BarCase{"iPhone 8 Plus", false, 72}, BarCase{"iPhone Air", false, 116},
+                                           BarCase{"iPad Pro (12.9-inch) (2nd generation)", false, 72},
+                                           BarCase{"iPad Pro (11-inch) (M4)", false, 116},
+                                           BarCase{"Phone of the future", false, 72}));
+
+TEST_F(SharedViewsTest, DeviceTermsFollowTheirModelLists)
+{
+    EXPECT_EQ(tallBarModels().size(), 42);
+    for (const QString &name : tallBarModels())
+        EXPECT_TRUE(DeviceProfile::named(name).has_value()) << name.toStdString();
+
+    struct Case
+    {
+        const char *model;
+        bool simulator, extraGap, small;
+    };
+    const Case cases[] = {
+        {"iPhone X", false, true, false},       {"iPhone 11 Pro Max", false, true, false},
+        {"iPhone X\u0280", false, false, false}, {"iPhone X\u0280", true, true, false},
+        {"iPhone 12", false, false, false},      {"iPhone 12", true, false, false},
+        {"iPhone 5s", false, false, true},       {"iPhone SE (1st generation)", false, false, true},
+        {"iPod touch (7th generation)", false, false, true}, {"iPhone 6", false, false, false},
+        {"Mystery device", false, false, true},
+    };
+    for (const Case &c : cases) {
+        Device::current().setModel(QString::fromUtf8(c.model), c.simulator);
+        EXPECT_EQ(extraGapModel(), c.extraGap) << c.model << (c.simulator ? " simulator" : "");
+        EXPECT_EQ(smallScreen(), c.small) << c.model;
+    }
+}
+
+TEST_F(SharedViewsTest, NavigationBarButtonsRunTheirActionsAndTakeTheirLooks)
+{
+    CustomNavigationBar bar;
+    bar.resize(390, 116);
+    int left = 0, right = 0;
+    bar.leftButton()->click(); // no action set: nothing happens
+    bar.leftAction = [&] { ++left; };
+    bar.rightAction = [&] { ++right; };
+    bar.leftButton()->click();
+    bar.rightButton()->click();
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(right, 1);
+
+    EXPECT_EQ(bar.backgroundColor(), QColor(0x33, 0xDD, 0xC2));
+    EXPECT_EQ(bar.leftButton()->tintColor(), QColor(Qt::white));
+    EXPECT_FALSE(bar.leftButton()->adjustsImageWhenHighlighted());
+    EXPECT_EQ(bar.titleLabel()->font().pixelSize(), 18);
+
+    bar.setLeftButtonBordered(true);
+    EXPECT_DOUBLE_EQ(bar.leftButton()->cornerRadius(), 25.0);
+    EXPECT_DOUBLE_EQ(bar.leftButton()->borderWidth(), 3.0);
+    EXPECT_EQ(bar.leftButton()->borderColor(), QColor(Qt::white));
+    bar.setLeftButtonBordered(false);
+    EXPECT_DOUBLE_EQ(bar.leftButton()->cornerRadius(), 0.0);
+    EXPECT_DOUBLE_EQ(bar.leftButton()->borderWidth(), 0.0);
+    EXPECT_EQ(bar.leftButton()->borderColor().alpha(), 0);
+
+    bar.show();
+    bar.setBackArrow();
+    EXPECT_EQ(bar.leftButton()->image(Button::State::Highlighted).name(), QStringLiteral("backArrow"));
+    EXPECT_EQ(bar.leftButton()->imageRendering(Button::State::Disabled), Button::Rendering::Original);
+    EXPECT_EQ(bar.leftButton()->imageEdgeInsets(), QMarginsF(12, 12, 12, 12));
+    EXPECT_FALSE(bar.rightButton()->isVisible());
+
+    bar.setBlackBackArrow();
+    EXPECT_EQ(bar.leftButton()->image(Button::State::Normal).name(), QStringLiteral("backArrowBlack"));
+    EXPECT_EQ(bar.leftButton()->tintColor(), QColor(Qt::black));
+    EXPECT_EQ(bar.titleLabel()->palette().color(QPalette::WindowText), QColor(Qt::black));
+
+    bar.setOtherAppsButton();
+    EXPECT_EQ(bar.rightButton()->image(Button::State::Selected).name(), QStringLiteral("ourAppsIcon"));
+    EXPECT_EQ(bar.rightButton()->imageRendering(Button::State::Normal), Button::Rendering::Original);
+}
+
+TEST_F(SharedViewsTest, ShadowsAreCastByTheBoundsInsetBySevenAndAHalf)
+{
+    CustomNavigationBar bar;
+    bar.resize(390, 116);
+    bar.addShadow();
+    auto *effect = qobject_cast<ShadowEffect *>(bar.graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->color(), QColor(Qt::black));
+    EXPECT_DOUBLE_EQ(effect->shadowOpacity(), 0.5);
+    EXPECT_EQ(effect->offset(), QPointF(0, 5));
+    EXPECT_DOUBLE_EQ(effect->blurRadius(), 15.0);
+    EXPECT_EQ(effect->effectivePath(QRectF(0, 0, 390, 116)).boundingRect(), QRectF(7.5, 7.5, 375, 101));
+
+    QWidget card;
+    card.resize(300, 400);
+    ShadowEffect *standard = addStandardShadow(&card, QColor(0x33, 0xDD, 0xC2));
+    EXPECT_DOUBLE_EQ(standard->shadowOpacity(), 1.0);
+    EXPECT_EQ(standard->offset(), QPointF(0, 5));
+    EXPECT_DOUBLE_EQ(standard->blurRadius(), 15.0);
+    // The path follows the view when it is laid out again at another size.
+    EXPECT_EQ(standard->effectivePath(QRectF(0, 0, 200, 100)).boundingRect(), QRectF(7.5, 7.5, 185, 85));
+}
+
+TEST_F(SharedViewsTest, ArcHasStraightSidesAndBottomAndTouchesTheTopInTheMiddle)
+{
+    const QPainterPath arc = ArcView::shape(QSizeF(100, 50));
+    EXPECT_EQ(arc.boundingRect(), QRectF(0, 0, 100, 50));
+    EXPECT_TRUE(arc.contains(QPointF(50, 0.5)));
+    EXPECT_FALSE(arc.contains(QPointF(50, -0.5)));
+    // The sides run from y = 15 to the bottom; above 15 at the very edge is outside.
+    EXPECT_TRUE(arc.contains(QPointF(0.5, 15.5)));
+    EXPECT_TRUE(arc.contains(QPointF(0.5, 49.5)));
+    EXPECT_FALSE(arc.contains(QPointF(0.5, 13)));
+    EXPECT_TRUE(arc.contains(QPointF(99.5, 49.5)));
+    EXPECT_FALSE(arc.contains(QPointF(99.5, 13)));
+
+    const QPainterPath parallelogram = ParallelogramView::shape(QSizeF(100, 50));
+    EXPECT_TRUE(parallelogram.contains(QPointF(8.5, 0.5)));
+    EXPECT_FALSE(parallelogram.contains(QPointF(7, 0.5)));
+    EXPECT_TRUE(parallelogram.contains(QPointF(0.5, 49.5)));
+    EXPECT_FALSE(parallelogram.contains(QPointF(99, 49.5)));
+}
+
+TEST_F(SharedViewsTest, PageControlDrawsItsDotPicturesAndCopesWithoutThem)
+{
+    DefaultPageControl control;
+    EXPECT_EQ(control.activeImage().name(), QStringLiteral("pageControlSelectedDot"));
+    EXPECT_EQ(control.inactiveImage().name(), QStringLiteral("pageControlUnselectedDot"));
+    EXPECT_FALSE(control.clipsToBounds());
+    control.resize(200, 30);
+    control.setNumberOfPages(4);
+    control.setCurrentPage(9);
+    EXPECT_EQ(control.currentPage(), 3);
+    EXPECT_EQ(control.indicatorRect(0).size(), QSizeF(10, 10));
+
+    ASSERT_TRUE(QDir(QDir(bundleDir()).filePath(QStringLiteral("images"))).removeRecursively());
+    relaunch();
+    DefaultPageControl plain;
+    EXPECT_TRUE(plain.activeImage().isNull());
+    plain.resize(200, 30);
+    plain.setNumberOfPages(4);
+    EXPECT_EQ(plain.indicatorRect(0).size(), QSizeF(7, 7));
+}
+
+TEST_F(SharedViewsTest, BackgroundImageLiesBehindEverythingAndFillsTheScreen)
+{
+    auto *screen = new DefaultViewController;
+    auto *label = new QLabel(QStringLiteral("on top"), screen);
+    showInWindow(screen);
+    screen->addBackgroundImage();
+    auto *background = screen->findChild<ImageView *>(QStringLiteral("backgroundImageView"));
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(screen->backgroundColor(), QColor(0x33, 0xDD, 0xC2));
+    EXPECT_EQ(screen->children().indexOf(background) < screen->children().indexOf(label), true);
+    EXPECT_EQ(background->geometry(), screen->rect());
+    EXPECT_EQ(background->contentMode(), ImageView::ContentMode::ScaleToFill);
+    EXPECT_FALSE(background->image().isNull());
+    EXPECT_TRUE(screen->isLightAppearanceForced());
+}
+
+TEST_F(SharedViewsTest, AlertHasTheAttentionTitleTheMessageAndOneOkThatCloses)
+{
+    putBundleFile(QStringLiteral("translations/TranslateDE.json"), R"({"translateArray":{"attention":"Achtung"}})");
+    Defaults::setSelectedAppTranslate(QStringLiteral("DE"));
+    auto *screen = new DefaultViewController;
+    showInWindow(screen);
+    AlertController *alert = showAlert(QStringLiteral("Pick a pack"), screen);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(screen->presentedViewController(), alert);
+    EXPECT_EQ(alert->title(), QStringLiteral("Achtung"));
+    EXPECT_EQ(alert->findChild<QLabel *>(QStringLiteral("alertTitleLabel"))->text(), alert->title());
+    EXPECT_EQ(alert->findChild<QLabel *>(QStringLiteral("alertMessageLabel"))->text(), QStringLiteral("Pick a pack"));
+    ASSERT_EQ(alert->actions().size(), 1);
+    EXPECT_EQ(alert->actions().first().title, QStringLiteral("OK"));
+    EXPECT_EQ(alert->actions().first().style, AlertController::Action::Style::Default);
+    settle();
+    EXPECT_TRUE(screen->isAppeared()) << "an alert leaves the screen beneath it on screen";
+
+    alert->findChild<Button *>(QStringLiteral("alertAction0"))->click();
+    settle();
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+}
+
+TEST_F(SharedViewsTest, ScreenGlobalsAreReadOnceFromTheDevice)
+{
+    Device::current().setModel(QStringLiteral("iPhone SE (2nd generation)"));
+    EXPECT_DOUBLE_EQ(screenWidth(), 375);
+    EXPECT_DOUBLE_EQ(screenHeight(), 667);
+    Device::current().setModel(QStringLiteral("iPhone 14"));
+    EXPECT_DOUBLE_EQ(screenWidth(), 375);
+    EXPECT_EQ(&mainStoryboard(), &Storyboard::named(QStringLiteral("Main")));
+    EXPECT_EQ(mainStoryboard().name(), QStringLiteral("Main"));
+}
+
+} // namespace
+} // namespace vexlo::testing
