@@ -83,12 +83,12 @@ void AlertController::viewDidLayoutSubviews()
         return;
     const int textWidth = cardWidth - 2 * textMargin;
     int y = 20;
-    if (titleLabel->isVisible()) {
+    if (!alertTitle.isEmpty()) {
         const int h = titleLabel->heightForWidth(textWidth);
         titleLabel->setGeometry(textMargin, y, textWidth, h);
         y += h + 4;
     }
-    if (messageLabel->isVisible()) {
+    if (!alertMessage.isEmpty()) {
         const int h = messageLabel->heightForWidth(textWidth);
         messageLabel->setGeometry(textMargin, y, textWidth, h);
         y += h;

@@ -174,7 +174,17 @@ void ShadowEffect::draw(QPainter *painter)
         painter->drawImage(topLeft + shadowOffset, image);
         painter->restore();
     }
-    drawSource(painter);
+    // The source as a pixmap in device pixels, drawn without the painter's transform (as the
+    // toolkit's own drop shadow does): drawSource() misplaces nested widgets rendered at a
+    // device pixel ratio other than 1.
+    QPoint origin;
+    const QPixmap pixmap = sourcePixmap(Qt::DeviceCoordinates, &origin, QGraphicsEffect::NoPad);
+    if (!pixmap.isNull()) {
+        const QTransform transform = painter->worldTransform();
+        painter->setWorldTransform(QTransform());
+        painter->drawPixmap(origin, pixmap);
+        painter->setWorldTransform(transform);
+    }
     painter->setOpacity(previous);
 }
 

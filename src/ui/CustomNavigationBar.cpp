@@ -142,7 +142,7 @@ QSize CustomNavigationBar::sizeHint() const
 void CustomNavigationBar::layoutSubviews()
 {
     // The buttons and title sit in the part of the bar below the status bar.
-    const int statusBar = std::min(height(), tallBarModel() ? tallStatusBar : regularStatusBar);
+    const int statusBar = std::min(height(), heightConstant == tallBarHeight ? tallStatusBar : regularStatusBar);
     const int middle = statusBar + (height() - statusBar) / 2;
     const int top = middle - buttonSize / 2;
     left->setGeometry(sideMargin, top, buttonSize, buttonSize);
