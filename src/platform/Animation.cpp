@@ -70,7 +70,9 @@ double springProgress(double seconds, double duration, const Spring &spring)
     // distance when the duration is up; x is the remaining distance, starting at 1 and
     // moving towards 0 with the initial velocity.
     const double zeta = std::max(spring.damping, 0.01);
-    const double omega = -std::log(0.001) / (std::min(zeta, 1.0) * duration);
+    // The slowest decay rate: zeta * omega below critical damping, the slow root above it.
+    const double decay = zeta <= 1.0 ? zeta : zeta - std::sqrt(zeta * zeta - 1.0);
+    const double omega = -std::log(0.001) / (decay * duration);
     const double v0 = spring.initialVelocity;
     const double t = seconds;
     double x = 0.0;

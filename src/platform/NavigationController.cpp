@@ -144,6 +144,7 @@ void NavigationController::transit(ViewController *from, ViewController *to, boo
     }
     shieldWidget = makeTouchShield(this);
     const int width = this->width();
+    to->move(forward ? width : -int(std::lround(underlap * width)), 0);
     AnimationOptions options;
     options.duration = transitionDuration;
     transition = Animation::start(
@@ -190,8 +191,8 @@ void NavigationController::viewWillAppear(bool animated)
 {
     ViewController::viewWillAppear(animated);
     if (ViewController *top = topViewController()) {
-        top->show();
         top->beginAppearanceTransition(true, animated);
+        top->show();
     }
 }
 

@@ -288,14 +288,14 @@ void ViewController::dismiss(bool animated, std::function<void()> completion)
 
     const bool covers = target->presentationStyle == ModalPresentationStyle::FullScreen;
     const bool onScreen = target->appearance == AppearanceState::Appeared;
-    if (covers) {
-        presenter->show();
-        target->raise();
-        if (onScreen)
-            presenter->beginAppearanceTransition(true, animated);
-    }
     if (onScreen)
         target->beginAppearanceTransition(false, animated);
+    if (covers) {
+        if (onScreen)
+            presenter->beginAppearanceTransition(true, animated);
+        presenter->show();
+        target->raise();
+    }
     if (!animated || !onScreen) {
         presenter->finishDismissal(target, covers && onScreen, std::move(completion));
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Animation.h"
 #include "View.h"
 
 #include <QPointer>
@@ -8,7 +9,6 @@
 
 namespace vexlo {
 
-class Animation;
 class NavigationController;
 class Storyboard;
 

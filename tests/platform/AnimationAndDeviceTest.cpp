@@ -1,0 +1,141 @@
+#include "Animation.h"
+#include "Device.h"
+#include "DeviceProfile.h"
+#include "ScreenTest.h"
+#include "View.h"
+
+#include <QSet>
+
+namespace vexlo::testing {
+namespace {
+
+class AnimationTest : public ScreenTest
+{
+};
+
+TEST_F(AnimationTest, CurvesAndSpringsStartAtZeroAndEndAtOne)
+{
+    for (auto curve : {AnimationCurve::EaseInOut, AnimationCurve::EaseIn, AnimationCurve::EaseOut, AnimationCurve::Linear}) {
+        EXPECT_DOUBLE_EQ(curveProgress(curve, 0.0), 0.0);
+        EXPECT_DOUBLE_EQ(curveProgress(curve, 1.0), 1.0);
+    }
+    EXPECT_LT(curveProgress(AnimationCurve::EaseInOut, 0.1), 0.1) << "eases in";
+    EXPECT_NEAR(curveProgress(AnimationCurve::EaseInOut, 0.5), 0.5, 1e-3);
+
+    for (double damping : {0.3, 0.7, 1.0, 2.0}) {
+        const Spring spring{damping, 0.2};
+        EXPECT_DOUBLE_EQ(springProgress(0.0, 0.3, spring), 0.0);
+        EXPECT_DOUBLE_EQ(springProgress(0.3, 0.3, spring), 1.0);
+        EXPECT_NEAR(springProgress(0.29, 0.3, spring), 1.0, 0.02) << "comes to rest by the end, damping " << damping;
+        double peak = 0.0;
+        for (int i = 1; i < 300; ++i)
+            peak = std::max(peak, springProgress(0.3 * i / 300.0, 0.3, spring));
+        if (damping < 1.0)
+            EXPECT_GT(peak, 1.0) << "an underdamped spring overshoots";
+        else
+            EXPECT_LE(peak, 1.0 + 1e-9) << "a damped spring does not";
+    }
+}
+
+TEST_F(AnimationTest, PropertyAnimationsRunOnTheClockAndHandOverToTheNextOne)
+{
+    View view;
+    view.setBackgroundColor(Qt::black);
+    std::vector<bool> completions;
+    AnimationOptions options;
+    options.duration = 0.4;
+    options.curve = AnimationCurve::Linear;
+    Animation::animateProperty(&view, "backgroundColor", QColor(Qt::white), options,
+                               [&](bool finished) { completions.push_back(finished); });
+    clock().advance(0.2);
+    EXPECT_NEAR(view.backgroundColor().redF(), 0.5, 0.03);
+    // A second animation of the same property starts from where the first one is.
+    Animation::animateProperty(&view, "backgroundColor", QColor(Qt::black), options,
+                               [&](bool finished) { completions.push_back(finished); });
+    EXPECT_EQ(completions, (std::vector<bool>{false}));
+    clock().advance(0.4);
+    EXPECT_EQ(view.backgroundColor(), QColor(Qt::black));
+    EXPECT_EQ(completions, (std::vector<bool>{false, true}));
+}
+
+TEST_F(AnimationTest, DelaysFadesAndZeroDurations)
+{
+    View view;
+    bool done = false;
+    fade(&view, 0.0, 0.15, [&](bool) { done = true; });
+    clock().advance(0.15);
+    EXPECT_DOUBLE_EQ(viewAlpha(&view), 0.0);
+    EXPECT_TRUE(done);
+
+    double value = -1;
+    AnimationOptions delayed;
+    delayed.duration = 0.1;
+    delayed.delay = 0.5;
+    Animation::start(&view, delayed, [&](double p) { value = p; });
+    clock().advance(0.45);
+    EXPECT_DOUBLE_EQ(value, -1);
+    clock().advance(0.2);
+    EXPECT_DOUBLE_EQ(value, 1.0);
+
+    // Without a duration the change is immediate and the completion comes on the main queue.
+    bool later = false;
+    Animation::start(&view, AnimationOptions{0.0, 0.0, AnimationCurve::Linear, {}}, [&](double p) { value = p * 2; },
+                     [&](bool) { later = true; });
+    EXPECT_DOUBLE_EQ(value, 2.0);
+    EXPECT_FALSE(later);
+    clock().runPending();
+    EXPECT_TRUE(later);
+}
+
+TEST_F(AnimationTest, AnAnimationEndsSilentlyWithItsOwner)
+{
+    bool completed = false;
+    {
+        View owner;
+        AnimationOptions options;
+        options.duration = 0.3;
+        Animation::start(&owner, options, [](double) {}, [&](bool) { completed = true; });
+    }
+    clock().advance(1.0);
+    EXPECT_FALSE(completed);
+}
+
+TEST(DeviceProfiles, KnowEveryModelByNameWithSizeAndDiagonal)
+{
+    QSet<QString> names;
+    for (const DeviceProfile &profile : DeviceProfile::all()) {
+        EXPECT_FALSE(names.contains(profile.name)) << profile.name.toStdString();
+        names.insert(profile.name);
+        EXPECT_GT(profile.diagonal, 3.0);
+        EXPECT_GE(profile.screenSize.height(), profile.screenSize.width());
+    }
+    const auto xr = DeviceProfile::named(QStringLiteral("iphone xr"));
+    ASSERT_TRUE(xr.has_value());
+    EXPECT_EQ(xr->name, QString::fromUtf8("iPhone X\u0280"));
+    EXPECT_EQ(DeviceProfile::named(QStringLiteral("iPhone 11"))->screenSize, QSize(414, 896));
+    EXPECT_DOUBLE_EQ(DeviceProfile::named(QStringLiteral("iPhone 5s"))->diagonal, 4.0);
+    EXPECT_EQ(DeviceProfile::defaultProfile().screenSize, QSize(390, 844));
+    EXPECT_DOUBLE_EQ(DeviceProfile::defaultProfile().diagonal, 6.1);
+}
+
+class DeviceTest : public ScreenTest
+{
+};
+
+TEST_F(DeviceTest, AnUnknownModelReportsMinusOneAndKeepsTheDefaultScreen)
+{
+    Device &device = Device::current();
+    EXPECT_EQ(device.screenSize(), QSize(390, 844));
+    device.setModel(QStringLiteral("Pocket Computer 3000"));
+    EXPECT_FALSE(device.isKnownModel());
+    EXPECT_EQ(device.modelName(), QStringLiteral("Pocket Computer 3000"));
+    EXPECT_DOUBLE_EQ(device.screenDiagonal(), -1.0);
+    EXPECT_EQ(device.screenSize(), QSize(390, 844));
+    device.setModel(QStringLiteral("iPad mini (6th generation)"), true);
+    EXPECT_TRUE(device.isSimulator());
+    EXPECT_DOUBLE_EQ(device.screenDiagonal(), 8.3);
+    EXPECT_EQ(device.family(), DeviceProfile::Family::iPad);
+}
+
+} // namespace
+} // namespace vexlo::testing
