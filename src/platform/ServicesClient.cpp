@@ -1,0 +1,30 @@
+#include "ServicesClient.h"
+
+#include "CrashReporter.h"
+#include "Environment.h"
+
+#include <QUrl>
+
+namespace vexlo {
+
+ServicesClient &ServicesClient::shared()
+{
+    return Environment::current().shared<ServicesClient>();
+}
+
+void ServicesClient::configure()
+{
+    if (isConfigured())
+        return;
+    Environment &env = Environment::current();
+    const DeploymentSettings &deployment = env.deployment();
+    analyticsClient = std::make_unique<AnalyticsClient>(
+        env.dataDirectory(), QUrl(deployment.string(QStringLiteral("analyticsEndpoint"))),
+        env.scheduler());
+    remoteConfigClient = std::make_unique<RemoteConfigClient>(
+        env.dataDirectory(), deployment.string(QStringLiteral("remoteConfigSource")), env.bundle(),
+        env.scheduler());
+    pushClient = std::make_unique<PushMessagingClient>(env.scheduler());
+}
+
+} // namespace vexlo

@@ -1,0 +1,41 @@
+#include "RemoteConfigHelper.h"
+
+#include "Environment.h"
+#include "NotificationCenter.h"
+#include "ServicesClient.h"
+
+namespace vexlo {
+
+const QString RemoteConfigHelper::isNotificationDialogEnabledKey =
+    QStringLiteral("notifications_dialog_enabled");
+const QString RemoteConfigHelper::didFetchNotification =
+    QStringLiteral("VexloRemoteConfigDidFetchedNotif");
+
+RemoteConfigHelper &RemoteConfigHelper::shared()
+{
+    return Environment::current().shared<RemoteConfigHelper>();
+}
+
+void RemoteConfigHelper::fetchRemoteConfig()
+{
+    RemoteConfigClient *client = ServicesClient::shared().remoteConfig();
+    if (!client)
+        return;
+    client->setConfigSettings(RemoteConfigClient::Settings{});
+    client->fetchAndActivate([this](RemoteConfigClient::FetchStatus status) {
+        if (status == RemoteConfigClient::FetchStatus::Error) {
+            activated = false;
+            return;
+        }
+        activated = true;
+        NotificationCenter::defaultCenter().post(didFetchNotification);
+    });
+}
+
+bool RemoteConfigHelper::isNotificationDialogEnabled() const
+{
+    const RemoteConfigClient *client = ServicesClient::shared().remoteConfig();
+    return client && client->boolValue(isNotificationDialogEnabledKey);
+}
+
+} // namespace vexlo
