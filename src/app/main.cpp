@@ -1,12 +1,24 @@
-#include "CoreDataManager.h"
+#include "AnalyticsHelper.h"
+#include "AppDelegate.h"
+#include "Device.h"
+#include "DeviceProfile.h"
 #include "Environment.h"
 #include "RandomSource.h"
 #include "Scheduler.h"
+#include "Window.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QLabel>
+#include <QSocketNotifier>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace vexlo;
 
@@ -26,39 +38,159 @@ QString findResources(const QString &requested)
     return QStringLiteral(VEXLO_BUILD_RESOURCES);
 }
 
+// SIGTERM and SIGINT end the program through the event loop, as closing the window does:
+// the handler only writes a byte, the loop reads it and quits.
+int signalPipe[2];
+
+void onQuitSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[0], &byte, 1);
+}
+
+void quitOnSignals(QApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+        char byte;
+        [[maybe_unused]] const ssize_t n = ::read(signalPipe[1], &byte, 1);
+        app.quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+// For start-up measurements: prints "first-frame" once the window has painted, then quits.
+class FirstFrameProbe : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!seen && event->type() == QEvent::Paint && watched->isWidgetType()) {
+            seen = true;
+            QTimer::singleShot(0, qApp, [] {
+                std::printf("first-frame\n");
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        }
+        return false;
+    }
+
+private:
+    bool seen = false;
+};
+
+int listDevices()
+{
+    for (const DeviceProfile &profile : DeviceProfile::all())
+        std::printf("%-36s %4d x %-4d points  %.1f in\n", qPrintable(profile.name),
+                    profile.screenSize.width(), profile.screenSize.height(), profile.diagonal);
+    return 0;
+}
+
+// Answers that print and exit need no screen: without a display they run offscreen.
+void allowPrintingWithoutDisplay(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY")
+        || qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        return;
+    for (int i = 1; i < argc; ++i)
+        for (const char *option : {"-h", "--help", "--help-all", "-v", "--version", "--list-devices"})
+            if (std::strcmp(argv[i], option) == 0)
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    allowPrintingWithoutDisplay(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vexlo"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Vexlo"));
     QApplication::setApplicationVersion(QStringLiteral(VEXLO_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Vexlo, a party game around one screen"));
+    parser.setApplicationDescription(
+        QStringLiteral("Vexlo: a party game for a group around one screen. It deals statement "
+                       "cards to read out and punishment cards on demand, least-shown first."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption dataDir(QStringLiteral("data-dir"),
-                                     QStringLiteral("Keep the game's files in <dir>."),
+                                     QStringLiteral("Keep the game's files (store, settings, event "
+                                                    "log) in <dir> instead of the usual place."),
                                      QStringLiteral("dir"));
-    const QCommandLineOption resources(QStringLiteral("resources"),
-                                       QStringLiteral("Read the game's resources from <dir>."),
-                                       QStringLiteral("dir"));
-    parser.addOption(dataDir);
-    parser.addOption(resources);
+    const QCommandLineOption bundle(QStringLiteral("bundle"),
+                                    QStringLiteral("Read content, translations and pictures from "
+                                                   "<dir>, a resources folder with its own Info.json."),
+                                    QStringLiteral("dir"));
+    const QCommandLineOption device(QStringLiteral("device"),
+                                    QStringLiteral("Play on the screen of <model>, e.g. \"iPhone 11\" "
+                                                   "(see --list-devices)."),
+                                    QStringLiteral("model"));
+    const QCommandLineOption listDevicesOption(QStringLiteral("list-devices"),
+                                               QStringLiteral("List the device models and exit."));
+    QCommandLineOption firstFrame(QStringLiteral("exit-after-first-frame"),
+                                  QStringLiteral("Quit once the window has painted (for measurements)."));
+    firstFrame.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({dataDir, bundle, device, listDevicesOption, firstFrame});
     parser.process(app);
 
+    if (parser.isSet(listDevicesOption))
+        return listDevices();
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "vexlo: unexpected argument '%s' (see --help)\n",
+                     qPrintable(parser.positionalArguments().first()));
+        return 2;
+    }
+    if (parser.isSet(device) && !DeviceProfile::named(parser.value(device))) {
+        std::fprintf(stderr, "vexlo: unknown device model '%s' (see --list-devices)\n",
+                     qPrintable(parser.value(device)));
+        return 2;
+    }
+    const QString resources = findResources(parser.value(bundle));
+    if (!QDir(resources).exists()) {
+        std::fprintf(stderr, "vexlo: the resources folder '%s' does not exist\n", qPrintable(resources));
+        return 2;
+    }
     const QString data = parser.isSet(dataDir) ? parser.value(dataDir) : defaultDataDirectory();
-    Environment::install(std::make_unique<Environment>(data, findResources(parser.value(resources)),
+    if (!ensureDirectory(data)) {
+        std::fprintf(stderr, "vexlo: cannot create the data directory '%s'\n", qPrintable(data));
+        return 2;
+    }
+
+    Environment::install(std::make_unique<Environment>(QDir(data).absolutePath(), resources,
                                                        std::make_unique<QtScheduler>(),
                                                        std::make_unique<SystemRandom>()));
-    CoreDataManager::shared().mainContext();
+    if (parser.isSet(device))
+        Device::current().setModel(parser.value(device));
+    quitOnSignals(app);
+    FirstFrameProbe probe;
+    if (parser.isSet(firstFrame))
+        app.installEventFilter(&probe);
 
-    QLabel window(QStringLiteral("Vexlo"));
-    window.setAlignment(Qt::AlignCenter);
-    window.resize(390, 844);
-    window.show();
-    const int result = app.exec();
+    int result = 0;
+    {
+        AppDelegate delegate;
+        delegate.launchApplication();
+        delegate.showMainWindow();
+        QObject::connect(delegate.window(), &QObject::destroyed, &app, &QApplication::quit);
+        result = app.exec();
+        app.removeEventFilter(&probe);
+        // Nothing the player did is lost on the way out: events still in their one-second
+        // wait go to the analytics client now, and the background queue is drained.
+        AnalyticsHelper::flushPendingEvents();
+        QThreadPool::globalInstance()->waitForDone();
+        delete delegate.window();
+    }
     Environment::install(nullptr);
     return result;
 }

@@ -1,0 +1,169 @@
+#include "AppDelegate.h"
+
+#include "Animation.h"
+#include "AnalyticsEvents.h"
+#include "AnalyticsHelper.h"
+#include "ContentImport.h"
+#include "CoreDataManager.h"
+#include "CrashReporter.h"
+#include "Defaults.h"
+#include "Environment.h"
+#include "NavigationController.h"
+#include "RemoteConfigHelper.h"
+#include "ServicesClient.h"
+#include "Storyboard.h"
+#include "TranslateHelper.h"
+#include "Window.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtDebug>
+
+namespace vexlo {
+
+const QString AppDelegate::gcmMessageIDKey = QStringLiteral("gcm.message_id");
+
+AppDelegate::AppDelegate(QObject *parent) : QObject(parent)
+{
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                requestTrackingIfNeeded();
+        });
+}
+
+AppDelegate::~AppDelegate()
+{
+    if (ServicesClient *services = Environment::isInstalled() ? &ServicesClient::shared() : nullptr)
+        if (PushMessagingClient *push = services->messaging(); push && push->delegate() == this)
+            push->setDelegate(nullptr);
+}
+
+bool AppDelegate::launchApplication()
+{
+    // A decided tracking answer is applied as soon as the platform gives it back; an
+    // undetermined one waits for the first activation.
+    TrackingAuthorization &tracking = Environment::current().shared<TrackingAuthorization>();
+    if (tracking.trackingAuthorizationStatus() != TrackingAuthorization::Status::NotDetermined) {
+        QPointer<AppDelegate> self(this);
+        tracking.requestTrackingAuthorization([self](TrackingAuthorization::Status status) {
+            if (self)
+                self->applyTrackingStatus(status);
+        });
+    }
+
+    prepareSession();
+
+    ServicesClient &services = ServicesClient::shared();
+    services.configure();
+    if (installsCrashReporter)
+        CrashReporter::install(Environment::current().dataDirectory(),
+                               QCoreApplication::applicationVersion());
+    services.messaging()->setDelegate(this);
+
+    RemoteConfigHelper::shared().fetchRemoteConfig();
+
+    prepareContent();
+
+    AnalyticsHelper::logEvent(events::sessionStart);
+    Defaults::setCountOpenAppForRateView(Defaults::countOpenAppForRateView() + 1);
+    return true;
+}
+
+void AppDelegate::prepareSession()
+{
+    TranslateHelper &translations = TranslateHelper::shared();
+    if (Defaults::selectedAppTranslate().isEmpty())
+        translations.setLanguageFromDevice();
+    else
+        translations.loadTranslations();
+    if (!Defaults::lastCloseRateAppViewDate())
+        Defaults::setLastCloseRateAppViewDate(QDateTime::currentDateTime());
+}
+
+void AppDelegate::prepareContent()
+{
+    if (Defaults::isFirstOpen()) {
+        updateContentIfVersionChanged();
+        return;
+    }
+    // Marked before the import: a first launch cut off here finds the version marker unset
+    // next time and imports again.
+    Defaults::setIsFirstOpen(true);
+    if (CoreDataManager::shared().importContent())
+        markContentVersion();
+    AnalyticsHelper::logEvent(events::launchFirstTime);
+}
+
+void AppDelegate::showMainWindow()
+{
+    registerMainStoryboard();
+    ViewController *root = Storyboard::named(QStringLiteral("Main")).instantiateViewController(mainRootIdentifier);
+    auto *navigation = new NavigationController(root);
+    mainWindow = new Window();
+    mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+    mainWindow->setRootViewController(navigation);
+    mainWindow->makeKeyAndVisible();
+}
+
+void AppDelegate::requestTrackingIfNeeded()
+{
+    TrackingAuthorization &tracking = Environment::current().shared<TrackingAuthorization>();
+    if (tracking.trackingAuthorizationStatus() != TrackingAuthorization::Status::NotDetermined)
+        return;
+    QPointer<AppDelegate> self(this);
+    tracking.requestTrackingAuthorization([self](TrackingAuthorization::Status status) {
+        if (self)
+            self->applyTrackingStatus(status);
+    });
+}
+
+void AppDelegate::applyTrackingStatus(TrackingAuthorization::Status status)
+{
+    if (AnalyticsClient *analytics = ServicesClient::shared().analytics())
+        analytics->setAnalyticsCollectionEnabled(status == TrackingAuthorization::Status::Authorized);
+}
+
+void AppDelegate::didReceiveRegistrationToken(const QString &token)
+{
+    // The token identifies this installation to the push service; it is kept nowhere and
+    // never printed.
+    Q_UNUSED(token);
+}
+
+void AppDelegate::printMessage(const QVariantMap &payload) const
+{
+    if (payload.contains(gcmMessageIDKey))
+        qInfo().noquote() << QStringLiteral("Message ID: ") + payload.value(gcmMessageIDKey).toString();
+    qInfo().noquote() << QString::fromUtf8(
+        QJsonDocument(QJsonObject::fromVariantMap(payload)).toJson(QJsonDocument::Compact));
+}
+
+void AppDelegate::didReceiveRemoteNotification(const QVariantMap &payload)
+{
+    printMessage(payload);
+}
+
+void AppDelegate::didFailToRegisterForRemoteNotifications(const QString &errorDescription)
+{
+    qInfo().noquote() << QStringLiteral("Unable to register for remote notifications: ") + errorDescription;
+}
+
+void AppDelegate::willPresentNotification(const QVariantMap &payload,
+                                          const std::function<void(bool)> &completion)
+{
+    printMessage(payload);
+    completion(false);
+}
+
+void AppDelegate::didReceiveNotificationResponse(const QVariantMap &payload,
+                                                 const std::function<void()> &completion)
+{
+    printMessage(payload);
+    completion();
+}
+
+} // namespace vexlo

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "PushMessagingClient.h"
+#include "TrackingAuthorization.h"
+#include "Window.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+namespace vexlo {
+
+class Window;
+
+// The program's entry into the game: the launch sequence that prepares settings, services
+// and content before the first screen, the tracking question on every activation, and the
+// callbacks of the push messaging service and of the notification centre.
+class AppDelegate : public QObject, public PushMessagingDelegate
+{
+    Q_OBJECT
+public:
+    explicit AppDelegate(QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    static const QString gcmMessageIDKey;
+
+    // Runs the launch sequence; always true.
+    bool launchApplication();
+    // Creates the window with the main storyboard's root screen on a navigation stack.
+    void showMainWindow();
+    Window *window() const { return mainWindow; }
+
+    // Every time the application becomes active: asks the tracking question while it is
+    // undetermined.
+    void requestTrackingIfNeeded();
+    void applyTrackingStatus(TrackingAuthorization::Status status);
+
+    void didReceiveRegistrationToken(const QString &token) override;
+    void didReceiveRemoteNotification(const QVariantMap &payload);
+    void didFailToRegisterForRemoteNotifications(const QString &errorDescription);
+    // A notification arriving in the foreground is printed and not shown.
+    void willPresentNotification(const QVariantMap &payload, const std::function<void(bool show)> &completion);
+    void didReceiveNotificationResponse(const QVariantMap &payload, const std::function<void()> &completion);
+
+    // The crash reporter takes over fatal signals for the whole process; tests of the
+    // launch sequence leave it out.
+    bool installsCrashReporter = true;
+
+private:
+    void prepareSession();
+    void prepareContent();
+    void printMessage(const QVariantMap &payload) const;
+
+    QPointer<Window> mainWindow;
+};
+
+// Registers every screen of the storyboard "Main".
+void registerMainStoryboard();
+inline const QString mainRootIdentifier = QStringLiteral("menuViewController");
+
+} // namespace vexlo

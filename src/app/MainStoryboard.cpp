@@ -1,0 +1,35 @@
+#include "AppDelegate.h"
+#include "Animation.h"
+#include "Storyboard.h"
+#include "ViewController.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace vexlo {
+namespace {
+
+// The root screen until the menu takes its place.
+class PlaceholderRootViewController : public ViewController
+{
+protected:
+    void viewDidLoad() override
+    {
+        forceLightAppearance();
+        auto *label = new QLabel(QStringLiteral("Vexlo"), this);
+        label->setObjectName(QStringLiteral("titleLabel"));
+        label->setAlignment(Qt::AlignCenter);
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(label);
+    }
+};
+
+} // namespace
+
+void registerMainStoryboard()
+{
+    Storyboard &main = Storyboard::named(QStringLiteral("Main"));
+    main.registerViewController<PlaceholderRootViewController>(mainRootIdentifier);
+}
+
+} // namespace vexlo

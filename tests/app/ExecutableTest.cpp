@@ -1,0 +1,149 @@
+#include "LoopbackHttpServer.h"
+#include "VexloTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <SQLiteCpp/Database.h>
+#include <csignal>
+
+namespace vexlo::testing {
+namespace {
+
+// The real program, started offscreen against the test's own data directory and bundle.
+class ExecutableTest : public VexloTest
+{
+protected:
+    void SetUp() override
+    {
+        VexloTest::SetUp();
+        putBundleFile(QStringLiteral("pack_text.json"), R"([{"id": "10", "name": "general_en"}])");
+        putBundleFile(QStringLiteral("pack_punish.json"), R"([{"id": "15", "name": "general_en"}])");
+        putBundleFile(QStringLiteral("text.json"),
+                      R"([{"id": "1", "pack_id": "10", "level": "1", "locale": "en", "text": "Never have I ever"}])");
+        putBundleFile(QStringLiteral("punish_task.json"), R"([{"id": "1", "pack_id": "15", "locale": "en", "text": "Sing"}])");
+    }
+
+    void startProgram(QProcess &program, QStringList extra = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("de_DE"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tempPath(QStringLiteral("runtime")));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(VEXLO_EXECUTABLE),
+                      QStringList{QStringLiteral("--data-dir"), dataDir(), QStringLiteral("--bundle"), bundleDir()} + extra);
+        ASSERT_TRUE(program.waitForStarted());
+    }
+
+    // Starts the program, lets it paint its window once, and waits for it to end.
+    void runOnce()
+    {
+        QProcess program;
+        startProgram(program, {QStringLiteral("--exit-after-first-frame")});
+        ASSERT_TRUE(program.waitForFinished(30000));
+        ASSERT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
+        ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+        EXPECT_EQ(program.readAllStandardOutput().trimmed(), "first-frame");
+    }
+
+    QStringList loggedNames() const
+    {
+        QStringList names;
+        QFile file(QDir(dataDir()).filePath(QStringLiteral("analytics.jsonl")));
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : file.readAll().split('\n'))
+                if (!line.isEmpty())
+                    names << QJsonDocument::fromJson(line).object().value(QStringLiteral("name")).toString();
+        return names;
+    }
+
+    // A setting as the program left it in its file.
+    QVariant storedSetting(const QString &key) const
+    {
+        UserDefaults settings(QDir(dataDir()).filePath(QStringLiteral("settings.jsonl")));
+        return settings.object(key);
+    }
+
+    int storedStatements() const
+    {
+        SQLite::Database db(QDir(dataDir()).filePath(QStringLiteral("SingleViewCoreData.sqlite")).toStdString(),
+                            SQLite::OPEN_READONLY);
+        return db.execAndGet("SELECT count(*) FROM Text").getInt();
+    }
+};
+
+TEST_F(ExecutableTest, LaunchesFillTheStoreOnceAndAgainForANewVersion)
+{
+    runOnce();
+    EXPECT_EQ(storedSetting(QStringLiteral("VXLDefaultsIsFirstOpen")), QVariant(true));
+    EXPECT_EQ(storedSetting(QStringLiteral("IsCurrentVersionUpdatedCoreData2.4")), QVariant(true));
+    EXPECT_EQ(storedSetting(QStringLiteral("VXLDefaultsSelectedAppTranslate")), QVariant(QStringLiteral("DE")));
+    EXPECT_EQ(storedStatements(), 1);
+    EXPECT_EQ(loggedNames(), (QStringList{QStringLiteral("Launch_first_time"), QStringLiteral("Session_start")}));
+
+    putBundleFile(QStringLiteral("text.json"),
+                  R"([{"id": "1", "pack_id": "10", "locale": "en"}, {"id": "2", "pack_id": "10", "locale": "en"}])");
+    runOnce();
+    EXPECT_EQ(storedStatements(), 1); // same version: nothing imported
+    EXPECT_EQ(storedSetting(QStringLiteral("VXLDefaults\u0421ountOpenAppForRateView")).toLongLong(), 2);
+
+    setBundleInfo({{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.5")}});
+    runOnce();
+    EXPECT_EQ(storedStatements(), 2);
+    EXPECT_EQ(storedSetting(QStringLiteral("IsCurrentVersionUpdatedCoreData2.5")), QVariant(true));
+    EXPECT_EQ(loggedNames().count(QStringLiteral("Session_start")), 3);
+    EXPECT_EQ(loggedNames().count(QStringLiteral("Launch_first_time")), 1);
+}
+
+TEST_F(ExecutableTest, ADeniedTrackingAnswerSwitchesCollectionOffDuringLaunch)
+{
+    QDir().mkpath(dataDir());
+    UserDefaults(QDir(dataDir()).filePath(QStringLiteral("permissions.jsonl")))
+        .setInteger(QStringLiteral("trackingAuthorizationStatus"), 2); // denied
+    runOnce();
+    EXPECT_EQ(storedStatements(), 1);
+    EXPECT_TRUE(loggedNames().isEmpty());
+}
+
+TEST_F(ExecutableTest, SigtermQuitsCleanlyAndKeepsWaitingEvents)
+{
+    QProcess program;
+    startProgram(program);
+    // Launched once the counter is written; its events are still in their one-second wait.
+    ASSERT_TRUE(waitUntil([&] {
+        return storedSetting(QStringLiteral("VXLDefaults\u0421ountOpenAppForRateView")).isValid();
+    }, 20000));
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(loggedNames(), (QStringList{QStringLiteral("Launch_first_time"), QStringLiteral("Session_start")}));
+}
+
+TEST_F(ExecutableTest, OptionErrorsAreExplainedWithANonZeroExit)
+{
+    const struct
+    {
+        QStringList arguments;
+        const char *message;
+    } cases[] = {
+        {{QStringLiteral("--device"), QStringLiteral("iPhone 99")}, "unknown device model"},
+        {{QStringLiteral("--frobnicate")}, "Unknown option"},
+        {{QStringLiteral("stray")}, "unexpected argument"},
+        {{QStringLiteral("--bundle"), QStringLiteral("/nonexistent/vexlo")}, "does not exist"},
+    };
+    for (const auto &c : cases) {
+        QProcess program;
+        startProgram(program, c.arguments);
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_NE(program.exitCode(), 0) << c.message;
+        EXPECT_TRUE(program.readAllStandardError().contains(c.message)) << c.message;
+    }
+}
+
+} // namespace
+} // namespace vexlo::testing
