@@ -28,10 +28,17 @@ const QString AppDelegate::gcmMessageIDKey = QStringLiteral("gcm.message_id");
 
 AppDelegate::AppDelegate(QObject *parent) : QObject(parent)
 {
+    // The question comes a moment after the game is on screen, over it, rather than in
+    // front of an empty window.
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive)
-                requestTrackingIfNeeded();
+            if (state != Qt::ApplicationActive)
+                return;
+            QPointer<AppDelegate> self(this);
+            Environment::current().scheduler().after(trackingQuestionDelaySeconds, [self] {
+                if (self)
+                    self->requestTrackingIfNeeded();
+            });
         });
 }
 

@@ -26,6 +26,7 @@ public:
     ~AppDelegate() override;
 
     static const QString gcmMessageIDKey;
+    static constexpr double trackingQuestionDelaySeconds = 0.5;
 
     // Runs the launch sequence; always true.
     bool launchApplication();
