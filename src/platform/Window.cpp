@@ -50,6 +50,14 @@ void Window::setRootViewController(ViewController *controller)
     }
 }
 
+ViewController *Window::topmostViewController() const
+{
+    ViewController *top = root;
+    while (top && top->presentedViewController())
+        top = top->presentedViewController();
+    return top;
+}
+
 void Window::makeKeyAndVisible()
 {
     keyWindowPointer() = this;

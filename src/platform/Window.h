@@ -19,6 +19,8 @@ public:
     // Takes ownership of the screen; it fills the window.
     void setRootViewController(ViewController *controller);
     ViewController *rootViewController() const { return root; }
+    // The screen on top: the last one presented over the root, else the root.
+    ViewController *topmostViewController() const;
 
     // Shows the window and makes it the key window.
     void makeKeyAndVisible();

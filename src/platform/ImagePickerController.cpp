@@ -1,0 +1,130 @@
+#include "ImagePickerController.h"
+
+#include "Button.h"
+#include "Camera.h"
+#include "SystemFont.h"
+#include "SystemTexts.h"
+
+#include <QCamera>
+#include <QImageCapture>
+#include <QMediaCaptureSession>
+#include <QCameraDevice>
+#include <QMediaDevices>
+#include <QPainter>
+#include <QVideoWidget>
+#include <QtDebug>
+
+namespace vexlo {
+namespace {
+
+constexpr int shutterSize = 72;
+
+// The round white shutter with its ring.
+Image shutterImage()
+{
+    QImage image(QSize(shutterSize, shutterSize) * 2, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 8));
+    p.drawEllipse(QRectF(6, 6, 132, 132));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(18, 18, 108, 108));
+    return Image(image);
+}
+
+} // namespace
+
+ImagePickerController::ImagePickerController(QWidget *parent) : ViewController(parent)
+{
+    setObjectName(QStringLiteral("imagePickerController"));
+    setBackgroundColor(Qt::black);
+}
+
+ImagePickerController::~ImagePickerController() = default;
+
+void ImagePickerController::viewDidLoad()
+{
+    viewfinder = new QVideoWidget(this);
+    viewfinder->setObjectName(QStringLiteral("viewfinder"));
+
+    shutter = new Button(this);
+    shutter->setObjectName(QStringLiteral("shutterButton"));
+    shutter->setImage(shutterImage(), Button::State::Normal, Button::Rendering::Original);
+    shutter->setAccessibleName(SystemTexts::text(SystemTexts::Key::TakePhoto));
+    connect(shutter, &Button::clicked, this, &ImagePickerController::takePicture);
+
+    cancelButton = new Button(this);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton->setTitle(SystemTexts::text(SystemTexts::Key::Cancel), Button::State::Normal);
+    cancelButton->setTitleColor(Qt::white, Button::State::Normal);
+    cancelButton->setTitleFont(systemFont(17));
+    connect(cancelButton, &Button::clicked, this, &ImagePickerController::cancel);
+
+    // The camera runs only on a machine that has one; the picker still shows without it.
+    if (!Camera::shared().isAvailable() || QMediaDevices::videoInputs().isEmpty())
+        return;
+    session = std::make_unique<QMediaCaptureSession>();
+    camera = new QCamera(QMediaDevices::defaultVideoInput(), this);
+    capture = new QImageCapture(this);
+    session->setCamera(camera);
+    session->setImageCapture(capture);
+    session->setVideoOutput(viewfinder);
+    connect(capture, &QImageCapture::imageCaptured, this, [this](int, const QImage &image) { finishPicking(image); });
+    connect(capture, &QImageCapture::errorOccurred, this, [this](int, QImageCapture::Error, const QString &message) {
+        qWarning().noquote() << "The camera could not take the picture:" << message;
+        cancel();
+    });
+    camera->start();
+}
+
+void ImagePickerController::viewDidLayoutSubviews()
+{
+    if (!viewfinder)
+        return;
+    const int bottomBar = 140;
+    viewfinder->setGeometry(0, 0, width(), height() - bottomBar);
+    shutter->setGeometry((width() - shutterSize) / 2, height() - bottomBar + (bottomBar - shutterSize) / 2,
+                         shutterSize, shutterSize);
+    cancelButton->setGeometry(16, shutter->y() + (shutterSize - 44) / 2, 100, 44);
+}
+
+void ImagePickerController::viewDidDisappear(bool animated)
+{
+    ViewController::viewDidDisappear(animated);
+    if (camera)
+        camera->stop();
+}
+
+void ImagePickerController::takePicture()
+{
+    if (capture && capture->isReadyForCapture()) {
+        shutter->setEnabled(false);
+        capture->capture();
+    }
+}
+
+void ImagePickerController::finishPicking(const QImage &image)
+{
+    if (reported)
+        return;
+    reported = true;
+    if (camera)
+        camera->stop();
+    if (didFinishPicking)
+        didFinishPicking(image);
+}
+
+void ImagePickerController::cancel()
+{
+    if (reported)
+        return;
+    reported = true;
+    if (camera)
+        camera->stop();
+    if (didCancel)
+        didCancel();
+}
+
+} // namespace vexlo
