@@ -4,6 +4,7 @@
 // came out (the test suite runs it that way).
 
 #include "AlertController.h"
+#include "AppSettingsController.h"
 #include "ArcView.h"
 #include "Button.h"
 #include "ButtonTitles.h"
@@ -14,10 +15,12 @@
 #include "Device.h"
 #include "Environment.h"
 #include "Fonts.h"
+#include "ImagePickerController.h"
 #include "ManualClock.h"
 #include "Palette.h"
 #include "ParallelogramView.h"
 #include "SegmentedSwitch.h"
+#include "ShareSheetController.h"
 #include "StandardShadow.h"
 #include "SystemFont.h"
 #include "TestRandom.h"
@@ -246,6 +249,31 @@ void renderScreenAndAlert()
     save(&window, QStringLiteral("alert"));
 }
 
+// The platform's own sheets and pages, as the game's screens present them.
+void renderSystemScreens()
+{
+    Window window;
+    auto *screen = new DefaultViewController;
+    window.setRootViewController(screen);
+    screen->addBackgroundImage();
+    window.makeKeyAndVisible();
+
+    screen->present(new ShareSheetController(QStringLiteral("Я никогда не пел в караоке до утра."),
+                                             QUrl(QStringLiteral("https://example.com/vexlo"))),
+                    true);
+    save(&window, QStringLiteral("share_sheet"));
+    screen->dismiss(false);
+    manualClock->advance(1.0);
+
+    AppSettingsController::showForKeyWindow();
+    save(&window, QStringLiteral("settings_page"));
+    screen->dismiss(false);
+    manualClock->advance(1.0);
+
+    screen->present(new ImagePickerController, true);
+    save(&window, QStringLiteral("camera_picker"));
+}
+
 void renderFonts()
 {
     auto page = sheet({390, 200}, Qt::white);
@@ -287,10 +315,11 @@ int main(int argc, char **argv)
     renderShapesAndDots();
     renderSwitches();
     renderScreenAndAlert();
+    renderSystemScreens();
     renderFonts();
 
     Environment::install(nullptr);
     const int pictures = int(QDir(outputDir).entryList({QStringLiteral("*.png")}).size());
     std::printf("%d pictures, %d failed\n", pictures, failures);
-    return failures == 0 && pictures == 8 ? 0 : 1;
+    return failures == 0 && pictures == 11 ? 0 : 1;
 }
