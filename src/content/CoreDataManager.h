@@ -35,6 +35,10 @@ public:
     bool saveContext();
     // Marks every row of the entity deleted; nothing is saved.
     void deleteAllObjects(const QString &entityName);
+    // Creates the rows of the four content files ("pack_text", "pack_punish", "text",
+    // "punish_task") and saves them, with any pending deletions, in one transaction. A file
+    // that is missing or malformed is skipped. False when the save failed (ContentImport.cpp).
+    bool importContent();
 
     // True when this run's store does not hold what earlier runs saved: the file was moved
     // aside as damaged, or could not be opened and the store lives in memory. The launch

@@ -2,11 +2,13 @@
 
 #include "PersistentStore.h"
 
+#include <QStringEncoder>
 #include <QStringList>
 
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Transaction.h>
 #include <algorithm>
+#include <string>
 
 namespace vexlo {
 namespace {
@@ -20,8 +22,12 @@ QVariant columnValue(const SQLite::Column &column, AttributeType type)
         return column.getInt();
     case AttributeType::Bool:
         return column.getInt() != 0;
-    case AttributeType::String:
-        return QString::fromUtf8(static_cast<const char *>(column.getBlob()), column.getBytes());
+    case AttributeType::String: {
+        // The text before its length, as SQLite asks; an empty text comes back as a
+        // non-null pointer (where a blob's would be null), so "" stays "" and not absent.
+        const char *text = column.getText();
+        return QString::fromUtf8(text, column.getBytes());
+    }
     }
     return {};
 }
@@ -45,6 +51,59 @@ StoreError sqliteError(const QString &description, const SQLite::Exception &e)
     error.userInfo = {{QStringLiteral("reason"), QString::fromUtf8(e.what())}};
     return error;
 }
+
+QString insertSql(const EntityDescription &entity)
+{
+    QStringList names, marks;
+    for (const AttributeDescription &a : entity.attributes) {
+        names << quotedIdentifier(a.name);
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(quotedIdentifier(entity.name), names.join(QLatin1String(", ")),
+             marks.join(QLatin1String(", ")));
+}
+
+// Binds a row's values as `bindValue` does, but encodes strings into buffers that live
+// until the next row, so SQLite can read them in place instead of copying each one.
+class InsertBuffers
+{
+public:
+    void resize(size_t columns)
+    {
+        if (texts.size() < columns)
+            texts.resize(columns);
+    }
+
+    void bind(SQLite::Statement &statement, int column, const QVariant &value)
+    {
+        // The types the entities hold are read without QVariant's general conversion.
+        switch (value.typeId()) {
+        case QMetaType::Int:
+            statement.bind(column + 1, value.value<qint32>());
+            return;
+        case QMetaType::Bool:
+            statement.bind(column + 1, qint32(value.value<bool>() ? 1 : 0));
+            return;
+        case QMetaType::QString:
+            break;
+        default:
+            bindValue(statement, column + 1, value);
+            return;
+        }
+        const QString &string = *static_cast<const QString *>(value.constData());
+        std::string &buffer = texts[size_t(column)];
+        buffer.resize(size_t(encoder.requiredSpace(string.size())));
+        char *end = encoder.appendToBuffer(buffer.data(), string);
+        buffer.resize(size_t(end - buffer.data()));
+        statement.bindNoCopy(column + 1, buffer);
+    }
+
+private:
+    // Stateless: a lone surrogate at the end of one value must not carry over into the next.
+    QStringEncoder encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    std::vector<std::string> texts;
+};
 
 } // namespace
 
@@ -202,23 +261,34 @@ void ManagedObjectContext::writeChanges(std::vector<std::pair<ManagedObject *, q
         del.bind(1, int64_t(o->rowid));
         del.exec();
     }
+    // One statement per entity for the whole save, and one UTF-8 buffer per column that is
+    // reused from row to row: a content import inserts a hundred thousand rows here.
+    const EntityDescription *lastEntity = nullptr;
+    SQLite::Statement *insert = nullptr;
+    InsertBuffers buffers;
+    newRowIds.reserve(newRowIds.size() + insertedObjects.size());
     for (ManagedObject *o : insertedObjects) {
         if (o->deleted)
             continue;
         const EntityDescription &entity = o->entity();
-        QStringList names, marks;
-        for (const AttributeDescription &a : entity.attributes) {
-            names << quotedIdentifier(a.name);
-            marks << QStringLiteral("?");
+        if (&entity != lastEntity) {
+            if (insert)
+                insert->clearBindings(); // its buffers are about to be reused
+            insert = &store.statement(insertSql(entity));
+            lastEntity = &entity;
+        } else {
+            insert->reset();
         }
-        SQLite::Statement &insert = store.statement(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(quotedIdentifier(entity.name), names.join(QLatin1String(", ")),
-                     marks.join(QLatin1String(", "))));
+        buffers.resize(entity.attributes.size());
         for (size_t a = 0; a < entity.attributes.size(); ++a)
-            bindValue(insert, int(a) + 1, o->value(int(a)));
-        insert.exec();
+            buffers.bind(*insert, int(a), o->value(int(a)));
+        insert->exec();
         newRowIds.emplace_back(o, db.getLastInsertRowid());
+    }
+    if (insert) {
+        // The kept statement must not point into buffers that end here.
+        insert->reset();
+        insert->clearBindings();
     }
     for (ManagedObject *o : updatedObjects) {
         if (o->deleted || o->inserted || o->changedAttributes == 0)

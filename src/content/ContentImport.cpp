@@ -1,0 +1,363 @@
+#include "ContentImport.h"
+
+#include "CoreDataManager.h"
+#include "Defaults.h"
+#include "Environment.h"
+#include "Pack_punish.h"
+#include "Pack_text.h"
+#include "Punish.h"
+#include "Text.h"
+#include "TranslateHelper.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <limits>
+#include <simdjson.h>
+#include <string>
+
+namespace vexlo {
+namespace {
+
+const QString unknownLocale = QStringLiteral("unknown");
+
+// Short strings that repeat on most cards (the language code, the picture name) are made
+// once and shared, which spares an allocation per card and the memory of a copy per row.
+class RepeatedStrings
+{
+public:
+    QString get(std::string_view utf8)
+    {
+        if (utf8.size() > maxLength)
+            return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        for (const auto &[bytes, string] : entries)
+            if (bytes == utf8)
+                return string;
+        QString string = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        if (entries.size() < maxEntries)
+            entries.emplace_back(std::string(utf8), string);
+        return string;
+    }
+
+private:
+    static constexpr size_t maxLength = 40;
+    static constexpr size_t maxEntries = 64;
+    std::vector<std::pair<std::string, QString>> entries;
+};
+
+namespace json = simdjson::ondemand;
+
+// Reads a value the import does not keep, to its end, so that a malformed one fails the
+// file just as a full parse would.
+simdjson::error_code consume(json::value value)
+{
+    json::json_type type;
+    if (const simdjson::error_code error = value.type().get(type))
+        return error;
+    switch (type) {
+    case json::json_type::array: {
+        json::array array;
+        if (const simdjson::error_code error = value.get_array().get(array))
+            return error;
+        for (auto item : array) {
+            json::value element;
+            if (simdjson::error_code error = item.get(element); error || (error = consume(element)))
+                return error;
+        }
+        return simdjson::SUCCESS;
+    }
+    case json::json_type::object: {
+        json::object object;
+        if (const simdjson::error_code error = value.get_object().get(object))
+            return error;
+        for (auto item : object) {
+            json::field field;
+            std::string_view key;
+            if (simdjson::error_code error = std::move(item).get(field);
+                error || (error = field.unescaped_key().get(key)) || (error = consume(field.value())))
+                return error;
+        }
+        return simdjson::SUCCESS;
+    }
+    case json::json_type::number:
+        return value.get_number().error();
+    case json::json_type::string:
+        return value.get_string().error();
+    case json::json_type::boolean:
+        return value.get_bool().error();
+    case json::json_type::null: {
+        bool isNull = false;
+        if (const simdjson::error_code error = value.is_null().get(isNull))
+            return error;
+        return isNull ? simdjson::SUCCESS : simdjson::N_ATOM_ERROR;
+    }
+    }
+    return simdjson::INCORRECT_TYPE;
+}
+
+// The text of a value when it is a JSON string; any other value is consumed and counts as
+// missing.
+simdjson::error_code readString(json::value value, std::optional<std::string_view> &text)
+{
+    text.reset();
+    json::json_type type;
+    if (const simdjson::error_code error = value.type().get(type))
+        return error;
+    if (type != json::json_type::string)
+        return consume(value);
+    std::string_view string;
+    if (const simdjson::error_code error = value.get_string().get(string))
+        return error;
+    text = string;
+    return simdjson::SUCCESS;
+}
+
+simdjson::error_code readInteger(json::value value, std::optional<qint32> &integer)
+{
+    std::optional<std::string_view> text;
+    const simdjson::error_code error = readString(value, text);
+    integer = text ? contentInteger(*text) : std::nullopt;
+    return error;
+}
+
+simdjson::error_code readText(json::value value, std::optional<QString> &string,
+                              RepeatedStrings *repeated = nullptr)
+{
+    std::optional<std::string_view> text;
+    const simdjson::error_code error = readString(value, text);
+    if (!text)
+        string.reset();
+    else if (repeated)
+        string = repeated->get(*text);
+    else
+        string = QString::fromUtf8(text->data(), qsizetype(text->size()));
+    return error;
+}
+
+// Fills the element from one object of a content file.
+simdjson::error_code readElement(json::object object, ContentElement &e, RepeatedStrings &repeated)
+{
+    for (auto item : object) {
+        json::field field;
+        std::string_view key;
+        if (simdjson::error_code error = std::move(item).get(field); error || (error = field.unescaped_key().get(key)))
+            return error;
+        simdjson::error_code error;
+        if (key == "id")
+            error = readInteger(field.value(), e.id);
+        else if (key == "level")
+            error = readInteger(field.value(), e.level);
+        else if (key == "pack_id")
+            error = readInteger(field.value(), e.packId);
+        else if (key == "category_id")
+            error = readInteger(field.value(), e.categoryId);
+        else if (key == "text")
+            error = readText(field.value(), e.text);
+        else if (key == "locale")
+            error = readText(field.value(), e.locale, &repeated);
+        else if (key == "img")
+            error = readText(field.value(), e.img, &repeated);
+        else if (key == "name")
+            error = readText(field.value(), e.name);
+        else
+            error = consume(field.value());
+        if (error)
+            return error;
+    }
+    return simdjson::SUCCESS;
+}
+
+// The display name and content language of a pack from its raw name, e.g. sex_ru.
+std::pair<QString, QString> packNameAndLocale(const std::optional<QString> &raw)
+{
+    if (!raw)
+        return {QStringLiteral(""), unknownLocale};
+    const qsizetype first = raw->indexOf(u'_');
+    if (first < 0)
+        return {*raw, unknownLocale};
+    // Only the first and the last part count: for a_b_c the key is a and the language c.
+    const QString key = raw->left(first);
+    const QString locale = raw->mid(raw->lastIndexOf(u'_') + 1);
+    const std::optional<QString> name =
+        TranslateHelper::shared().packName(locale, localized(key));
+    return {name && !name->isEmpty() ? *name : *raw, locale};
+}
+
+ManagedObjectContext &context()
+{
+    return CoreDataManager::shared().mainContext();
+}
+
+std::optional<QString> versionMarkerKey()
+{
+    const std::optional<QString> version = Environment::current().bundle().shortVersion();
+    if (!version)
+        return std::nullopt;
+    return Defaults::currentVersionUpdatedKey(*version);
+}
+
+} // namespace
+
+std::optional<qint32> contentInteger(std::string_view text)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        negative = text[0] == '-';
+        i = 1;
+    }
+    if (i == text.size())
+        return std::nullopt;
+    // Accumulated as a magnitude in 64 bits; any run of leading zeros keeps it at 0, and the
+    // loop stops as soon as it leaves the 32-bit range, so no length of digits overflows.
+    const qint64 limit = negative ? qint64(std::numeric_limits<qint32>::max()) + 1
+                                  : qint64(std::numeric_limits<qint32>::max());
+    qint64 magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > limit)
+            return std::nullopt;
+    }
+    return qint32(negative ? -magnitude : magnitude);
+}
+
+std::optional<ContentElements> readContentFile(const QString &name)
+{
+    const QString path = Environment::current().bundle().path(name, QStringLiteral("json"));
+    if (path.isEmpty())
+        return std::nullopt;
+    simdjson::padded_string contents;
+    if (simdjson::padded_string::load(QFile::encodeName(path).toStdString()).get(contents))
+        return std::nullopt;
+    // A byte order mark is not JSON, but editors write one; the text after it is the file.
+    constexpr std::string_view byteOrderMark("\xEF\xBB\xBF");
+    if (std::string_view(contents).substr(0, 3) == byteOrderMark)
+        contents = simdjson::padded_string(std::string_view(contents).substr(3));
+
+    // Every value is read to its end (UTF-8, escapes, numbers, literals) before the elements
+    // are handed on, so a file that is malformed anywhere gives no rows at all.
+    json::parser parser;
+    json::document document;
+    if (parser.iterate(contents).get(document))
+        return std::nullopt;
+    // Nothing but white space may follow the top-level value; the parser reads values on
+    // demand and would not look past the array by itself.
+    std::string_view root;
+    if (document.raw_json().get(root))
+        return std::nullopt;
+    const std::string_view rest =
+        std::string_view(contents).substr(std::min(contents.size(), size_t(root.data() - contents.data()) + root.size()));
+    if (rest.find_first_not_of(" \t\n\r") != std::string_view::npos)
+        return std::nullopt;
+    document.rewind();
+    json::array array;
+    size_t count = 0;
+    if (document.get_array().get(array) || array.count_elements().get(count))
+        return std::nullopt;
+    ContentElements elements;
+    elements.reserve(count);
+    RepeatedStrings repeated;
+    for (auto item : array) {
+        json::value value;
+        if (item.get(value))
+            return std::nullopt;
+        ContentElement &e = elements.emplace_back();
+        json::json_type type;
+        if (value.type().get(type))
+            return std::nullopt;
+        json::object object;
+        simdjson::error_code error;
+        if (type != json::json_type::object)
+            error = consume(value); // not an object: every field keeps its default
+        else if (!(error = value.get_object().get(object)))
+            error = readElement(object, e, repeated);
+        if (error)
+            return std::nullopt;
+    }
+    return elements;
+}
+
+template <class Pack> void importPacks(const ContentElements &elements, void (Pack::*setId)(qint32))
+{
+    ManagedObjectContext &ctx = context();
+    for (const ContentElement &e : elements) {
+        const auto [name, locale] = packNameAndLocale(e.name);
+        Pack *pack = Pack::create(ctx);
+        (pack->*setId)(e.id.value_or(0));
+        pack->setName(name);
+        pack->setLocale(locale);
+    }
+}
+
+template <class Card> void importCards(const ContentElements &elements, void (Card::*setId)(qint32))
+{
+    ManagedObjectContext &ctx = context();
+    for (const ContentElement &e : elements) {
+        Card *card = Card::create(ctx);
+        (card->*setId)(e.id.value_or(-1));
+        card->setLevel(e.level.value_or(-1));
+        card->setPack_id(e.packId.value_or(-1));
+        card->setCategory_id(e.categoryId.value_or(-1));
+        if (e.img)
+            card->setImg(*e.img);
+        if (e.locale)
+            card->setLocale(*e.locale);
+        if (e.text)
+            card->setText(*e.text);
+    }
+}
+
+template void importPacks<Pack_text>(const ContentElements &, void (Pack_text::*)(qint32));
+template void importPacks<Pack_punish>(const ContentElements &, void (Pack_punish::*)(qint32));
+template void importCards<Text>(const ContentElements &, void (Text::*)(qint32));
+template void importCards<Punish>(const ContentElements &, void (Punish::*)(qint32));
+
+bool CoreDataManager::importContent()
+{
+    if (const auto elements = readContentFile(QStringLiteral("pack_text")))
+        importPacks(*elements, &Pack_text::setPack_text_id);
+    if (const auto elements = readContentFile(QStringLiteral("pack_punish")))
+        importPacks(*elements, &Pack_punish::setPack_punish_id);
+    if (const auto elements = readContentFile(QStringLiteral("text")))
+        importCards(*elements, &Text::setText_id);
+    if (const auto elements = readContentFile(QStringLiteral("punish_task")))
+        importCards(*elements, &Punish::setPunish_id);
+    return saveContext();
+}
+
+bool updateContentIfVersionChanged()
+{
+    CoreDataManager &manager = CoreDataManager::shared();
+    manager.mainContext(); // opens the store, which tells whether it was reset
+    const std::optional<QString> key = versionMarkerKey();
+    UserDefaults &defaults = Environment::current().userDefaults();
+
+    // A store that lost its content (damaged and moved aside, or in memory this run) is
+    // filled again whatever the marker says, and even when the bundle names no version.
+    if (!manager.storeWasReset()) {
+        if (!key)
+            return false;
+        const QVariant marker = defaults.object(*key);
+        if (marker.typeId() == QMetaType::Bool && marker.toBool())
+            return false;
+    }
+
+    for (const char *entity : {"Pack_text", "Pack_punish", "Text", "Punish"})
+        manager.deleteAllObjects(QLatin1String(entity));
+    if (!manager.importContent())
+        return false;
+    if (key)
+        defaults.setBool(*key, true);
+    return true;
+}
+
+void markContentVersion()
+{
+    if (const std::optional<QString> key = versionMarkerKey())
+        Environment::current().userDefaults().setBool(*key, true);
+}
+
+} // namespace vexlo
