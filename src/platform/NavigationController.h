@@ -18,7 +18,8 @@ class NavigationController : public ViewController
 public:
     explicit NavigationController(ViewController *root = nullptr, QWidget *parent = nullptr);
 
-    // Takes ownership of the screen and shows it on top.
+    // Takes ownership of the screen and shows it on top; on an empty stack it becomes the
+    // root (a stack made by a storyboard starts empty).
     void pushViewController(ViewController *controller, bool animated);
     // Removes the top screen (deleted once it has gone); false when only the root is left.
     bool popViewController(bool animated);

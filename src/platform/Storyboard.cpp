@@ -51,4 +51,13 @@ ViewController *Storyboard::instantiateViewController(const QString &identifier)
     return controller;
 }
 
+ViewController *Storyboard::instantiateInitialViewController()
+{
+    if (initialIdentifier.isEmpty()) {
+        qWarning().noquote() << "Storyboard" << storyboardName << "has no initial screen";
+        return nullptr;
+    }
+    return instantiateViewController(initialIdentifier);
+}
+
 } // namespace vexlo

@@ -40,9 +40,15 @@ public:
     // a warning, for an identifier the storyboard does not have.
     ViewController *instantiateViewController(const QString &identifier);
 
+    // The screen the storyboard starts with (for "Main", the navigation stack holding the
+    // menu): the window's root, so that the root too knows its storyboard.
+    void setInitialViewController(const QString &identifier) { initialIdentifier = identifier; }
+    ViewController *instantiateInitialViewController();
+
 private:
     QString storyboardName;
     QHash<QString, Factory> factories;
+    QString initialIdentifier;
 };
 
 } // namespace vexlo

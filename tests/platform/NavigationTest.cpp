@@ -195,6 +195,12 @@ TEST_F(NavigationTest, StoryboardsCreateScreensByIdentifier)
     EXPECT_EQ(game->storyboardIdentifier(), QStringLiteral("gameViewController"));
     EXPECT_FALSE(game->isViewLoaded()) << "the view loads when it is first needed";
     EXPECT_EQ(main.instantiateViewController(QStringLiteral("missing")), nullptr);
+    EXPECT_EQ(main.instantiateInitialViewController(), nullptr);
+    main.registerViewController<NavigationController>(QStringLiteral("navigationController"));
+    main.setInitialViewController(QStringLiteral("navigationController"));
+    std::unique_ptr<ViewController> root(main.instantiateInitialViewController());
+    ASSERT_NE(qobject_cast<NavigationController *>(root.get()), nullptr);
+    EXPECT_EQ(root->storyboard(), &main);
     relaunch();
     EXPECT_FALSE(Storyboard::named(QStringLiteral("Main")).contains(QStringLiteral("gameViewController")));
 }
