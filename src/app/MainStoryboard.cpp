@@ -1,5 +1,7 @@
 #include "AppDelegate.h"
 #include "Animation.h"
+#include "NotificationViewController.h"
+#include "OtherAppsViewController.h"
 #include "Storyboard.h"
 #include "ViewController.h"
 
@@ -30,6 +32,8 @@ void registerMainStoryboard()
 {
     Storyboard &main = Storyboard::named(QStringLiteral("Main"));
     main.registerViewController<PlaceholderRootViewController>(mainRootIdentifier);
+    main.registerViewController<NotificationViewController>(NotificationViewController::viewControllerIdentifier);
+    main.registerViewController<OtherAppsViewController>(OtherAppsViewController::viewControllerIdentifier);
 }
 
 } // namespace vexlo

@@ -1,16 +1,13 @@
 #pragma once
 
+#include "Button.h"
+#include "FittingLabel.h"
 #include "ViewController.h"
 
 #include <QPointer>
 #include <QString>
 
-class QLabel;
-
 namespace vexlo {
-
-class Button;
-class FittingLabel;
 
 // The screen that explains why the game would like to send notifications, with an allow
 // button and a close button, presented over the root screen when the remote switch asks
@@ -33,7 +30,7 @@ public:
 
     // Settings key, true once the user has refused the question asked from the allow button.
     static const QString keyNotificationPermissionWasRequested;
-    static inline const QString storyboardIdentifier = QStringLiteral("notificationViewController");
+    static inline const QString viewControllerIdentifier = QStringLiteral("notificationViewController");
 
     // Stops when the game is registered for remote notifications or a refusal is stored;
     // otherwise presents this screen (remote switch on) or asks the system directly.

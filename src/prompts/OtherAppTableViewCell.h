@@ -1,14 +1,12 @@
 #pragma once
 
+#include "ImageView.h"
 #include "View.h"
 
+#include <QLabel>
 #include <QPointer>
 
-class QLabel;
-
 namespace vexlo {
-
-class ImageView;
 
 // A row of the other-apps list: the icon on the left, the name and, under it, the
 // description. Children: "iconImageView", "titleLabel", "subTitleLabel".

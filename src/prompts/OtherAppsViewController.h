@@ -1,6 +1,8 @@
 #pragma once
 
+#include "CustomNavigationBar.h"
 #include "OtherApp.h"
+#include "OtherAppsTableView.h"
 #include "ViewController.h"
 
 #include <QList>
@@ -8,9 +10,7 @@
 
 namespace vexlo {
 
-class CustomNavigationBar;
 class OtherAppTableViewCell;
-class OtherAppsTableView;
 
 // The list of the maker's other games, pushed from the game screen's bar: five rows of
 // icon, name and description in the current language; tapping a row with a store link logs
@@ -28,7 +28,7 @@ public:
     bool isFirstViewDidApear = false;
     QList<OtherApp> allApps;
 
-    static inline const QString storyboardIdentifier = QStringLiteral("otherAppsViewController");
+    static inline const QString viewControllerIdentifier = QStringLiteral("otherAppsViewController");
     static constexpr int rowCount = 5;
     static constexpr double rowHeight = 110;
     // The deployment setting with one {"storeLink", "key"} object per row, in row order.

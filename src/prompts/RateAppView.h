@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Button.h"
+#include "DefaultButton.h"
+#include "FittingLabel.h"
 #include "View.h"
 
 #include <QList>
@@ -7,13 +10,9 @@
 
 #include <functional>
 
-class QLabel;
+class QMouseEvent;
 
 namespace vexlo {
-
-class Button;
-class DefaultButton;
-class FittingLabel;
 
 // The overlay that asks the user to rate the game with stars: a dimmed screen with a white
 // panel holding the title, a row of five star buttons (tags 1 to 5, lowest first) and the
@@ -57,6 +56,7 @@ public:
 
 protected:
     void layoutSubviews() override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void loadLayout();

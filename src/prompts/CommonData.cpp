@@ -1,0 +1,129 @@
+#include "CommonData.h"
+
+#include "Animation.h"
+#include "Defaults.h"
+#include "Environment.h"
+#include "Links.h"
+#include "NavigationController.h"
+#include "RateAppView.h"
+#include "ScreenGlobals.h"
+#include "Window.h"
+
+namespace vexlo {
+
+CommonData::CommonData() = default;
+
+CommonData &CommonData::shared()
+{
+    return Environment::current().shared<CommonData>();
+}
+
+void CommonData::startPlaySession()
+{
+    countTaskPlayPerSession = 0;
+    isNeedRestartSessionToShowRateView = false;
+}
+
+void CommonData::countTaskPlayed()
+{
+    Defaults::setCountTaskPlay(Defaults::countTaskPlay() + 1);
+    ++countTaskPlayPerSession;
+}
+
+bool CommonData::needShowRateView() const
+{
+    if (Defaults::isUserRateApp())
+        return false;
+    if (isNeedRestartSessionToShowRateView)
+        return false;
+    const qint64 n = countTaskPlayPerSession;
+    return n > 0 && n % statementsPerPrompt == 0;
+}
+
+void CommonData::showRateViewIfNeeded()
+{
+    if (needShowRateView())
+        showRateView();
+}
+
+void CommonData::showRateView()
+{
+    if (rateView)
+        return;
+    // Checked before the prompt is made: a prompt that could not be shown must neither
+    // count as shown nor block every later one.
+    Window *window = Window::keyWindow();
+    ViewController *root = window ? window->rootViewController() : nullptr;
+    if (!root)
+        return;
+
+    auto *view = new RateAppView(QRect(0, 0, int(screenWidth()), int(screenHeight())));
+    rateView = view;
+    std::weak_ptr<int> alive = lifetime;
+    view->laterAction = [this, alive] {
+        if (!alive.expired())
+            hideRateView();
+    };
+    view->selectStarAction = [this, alive](int star) {
+        if (!alive.expired())
+            rateViewDidSelectStar(star);
+    };
+
+    // Over the navigation stack the prompt stays above screens pushed while it is up.
+    if (auto *navigation = qobject_cast<NavigationController *>(root)) {
+        navigation->addOverlayView(view);
+    } else {
+        view->setParent(root);
+        view->show();
+        view->raise();
+    }
+    view->setAlpha(0.0);
+    fade(view, 1.0, fadeDuration);
+}
+
+void CommonData::hideRateView()
+{
+    std::weak_ptr<int> alive = lifetime;
+    Environment::current().scheduler().async([this, alive] {
+        if (!alive.expired())
+            fadeOutRateView();
+    });
+}
+
+void CommonData::fadeOutRateView()
+{
+    if (!rateView)
+        return;
+    QPointer<RateAppView> view = rateView;
+    std::weak_ptr<int> alive = lifetime;
+    fade(view, 0.0, fadeDuration, [this, alive, view](bool) {
+        if (view) {
+            view->hide();
+            view->deleteLater();
+        }
+        if (!alive.expired() && (rateView == view || !rateView))
+            rateView = nullptr;
+    });
+}
+
+void CommonData::rateViewDidSelectStar(int star)
+{
+    Defaults::setIsUserRateApp(true);
+    const bool review = star >= lowestStoreReviewStar;
+    std::weak_ptr<int> alive = lifetime;
+    Environment::current().scheduler().after(review ? storeReviewDelay : lowStarDelay, [this, alive, review] {
+        if (alive.expired())
+            return;
+        if (review)
+            openStoreReview();
+        fadeOutRateView();
+    });
+}
+
+void CommonData::openStoreReview()
+{
+    const QString address = Environment::current().deployment().string(QLatin1String(storeReviewLinkKey));
+    Links::shared().open(address);
+}
+
+} // namespace vexlo

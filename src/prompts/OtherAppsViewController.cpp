@@ -1,0 +1,123 @@
+#include "OtherAppsViewController.h"
+
+#include "AnalyticsEvents.h"
+#include "AnalyticsHelper.h"
+#include "Button.h"
+#include "CustomNavigationBar.h"
+#include "Environment.h"
+#include "Image.h"
+#include "ImageView.h"
+#include "Links.h"
+#include "NavigationController.h"
+#include "OtherAppTableViewCell.h"
+#include "OtherAppsTableView.h"
+#include "TranslateHelper.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+
+namespace vexlo {
+
+OtherAppsViewController::OtherAppsViewController(QWidget *parent) : ViewController(parent)
+{
+    setObjectName(QStringLiteral("otherAppsViewController"));
+}
+
+QList<OtherApp> OtherAppsViewController::makeAllApps()
+{
+    const QJsonArray settings = Environment::current().deployment().array(QLatin1String(otherAppsSettingKey));
+    QList<OtherApp> apps;
+    for (int n = 1; n <= rowCount; ++n) {
+        // A row the deployment does not fill stays in the list, inert.
+        const QJsonObject row = settings.at(n - 1).toObject();
+        apps.append(OtherApp{localized(QStringLiteral("otherAppName%1").arg(n)),
+                             localized(QStringLiteral("otherAppDescription%1").arg(n)),
+                             QStringLiteral("otherAppIcon%1").arg(n),
+                             row.value(QStringLiteral("storeLink")).toString(),
+                             row.value(QStringLiteral("key")).toString()});
+    }
+    return apps;
+}
+
+void OtherAppsViewController::viewDidLoad()
+{
+    forceLightAppearance();
+    setBackgroundColor(Qt::white);
+    setupNavigationBar();
+    setupTableView();
+    loadApps();
+    AnalyticsHelper::logEvent(events::openScreen, {{events::screenName, events::screenOtherApps}});
+}
+
+void OtherAppsViewController::setupNavigationBar()
+{
+    navigationBar = new CustomNavigationBar(this);
+    navigationBar->setObjectName(QStringLiteral("navigationBar"));
+    navigationBar->titleLabel()->setText(localized(QStringLiteral("ourApps")).toUpper());
+    navigationBar->setBackArrow();
+    QPointer<OtherAppsViewController> self(this);
+    navigationBar->leftAction = [self] {
+        if (self)
+            if (NavigationController *navigation = self->navigationController())
+                navigation->popViewController(true);
+    };
+}
+
+void OtherAppsViewController::setupTableView()
+{
+    tableView = new OtherAppsTableView(this);
+    tableView->setObjectName(QStringLiteral("tableView"));
+    tableView->rowHeight = rowHeight;
+    QPointer<OtherAppsViewController> self(this);
+    tableView->numberOfRows = [self] { return self ? self->numberOfRows() : 0; };
+    tableView->configureCell = [self](OtherAppTableViewCell *cell, int row) {
+        if (self)
+            self->configureCell(cell, row);
+    };
+    tableView->didSelectRow = [self](int row) {
+        if (self)
+            self->didSelectRow(row);
+    };
+}
+
+void OtherAppsViewController::loadApps()
+{
+    allApps.clear();
+    allApps.append(makeAllApps());
+    tableView->reloadData();
+}
+
+void OtherAppsViewController::configureCell(OtherAppTableViewCell *cell, int row) const
+{
+    if (!cell || row < 0 || row >= allApps.size())
+        return;
+    const OtherApp &app = allApps.at(row);
+    cell->titleLabel->setText(app.name);
+    cell->subTitleLabel->setText(app.text);
+    cell->iconImageView->setImage(Image::named(app.icon));
+}
+
+void OtherAppsViewController::didSelectRow(int row)
+{
+    if (row < 0 || row >= allApps.size())
+        return;
+    const OtherApp &app = allApps.at(row);
+    if (app.storeLink.isEmpty())
+        return;
+    AnalyticsHelper::logEvent(events::otherGamesOpened, {{events::game, app.key}});
+    Links::shared().open(app.storeLink);
+}
+
+void OtherAppsViewController::viewDidLayoutSubviews()
+{
+    navigationBar->updateBarHeight();
+    navigationBar->addShadow();
+    const int barHeight = navigationBar->barHeight();
+    navigationBar->setGeometry(0, 0, width(), barHeight);
+    tableView->setGeometry(0, barHeight, width(), std::max(0, height() - barHeight));
+    // The bar's shadow falls over the list.
+    navigationBar->raise();
+}
+
+} // namespace vexlo
