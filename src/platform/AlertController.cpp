@@ -28,7 +28,8 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, con
 
 } // namespace
 
-AlertController::AlertController(const QString &title, const QString &message, Style preferred, QWidget *parent)
+AlertController::AlertController(const QString &title, const QString &message, Style preferred,
+                                 QWidget *parent)
     : ViewController(parent), alertTitle(title), alertMessage(message), style(preferred)
 {
     setObjectName(QStringLiteral("alertController"));
@@ -67,8 +68,10 @@ void AlertController::viewDidLoad()
     card->setObjectName(QStringLiteral("alertCard"));
     card->setBackgroundColor(QColor(0xF9, 0xF9, 0xF9));
     card->setCornerRadius(14);
-    titleLabel = makeLabel(card, QStringLiteral("alertTitleLabel"), alertTitle, systemFont(17, QFont::Bold));
-    messageLabel = makeLabel(card, QStringLiteral("alertMessageLabel"), alertMessage, systemFont(13));
+    titleLabel =
+        makeLabel(card, QStringLiteral("alertTitleLabel"), alertTitle, systemFont(17, QFont::Bold));
+    messageLabel =
+        makeLabel(card, QStringLiteral("alertMessageLabel"), alertMessage, systemFont(13));
     titleLabel->setVisible(!alertTitle.isEmpty());
     messageLabel->setVisible(!alertMessage.isEmpty());
     const QList<Action> pending = actionList;
@@ -102,11 +105,13 @@ void AlertController::viewDidLayoutSubviews()
         const QColor color = action.style == Action::Style::Destructive ? systemRed : systemBlue;
         button->setTitleColor(color, Button::State::Normal);
         button->setTitleColor(color.lighter(130), Button::State::Highlighted);
-        button->setTitleFont(systemFont(17, action.style == Action::Style::Cancel ? QFont::Bold : QFont::Normal));
+        button->setTitleFont(
+            systemFont(17, action.style == Action::Style::Cancel ? QFont::Bold : QFont::Normal));
         if (sideBySide) {
             const int half = cardWidth / 2;
             button->setGeometry(i * half, y, half, actionHeight);
-            separators.at(i)->setGeometry(i == 0 ? 0 : half, y, i == 0 ? cardWidth : 1, i == 0 ? 1 : actionHeight);
+            separators.at(i)->setGeometry(i == 0 ? 0 : half, y, i == 0 ? cardWidth : 1,
+                                          i == 0 ? 1 : actionHeight);
         } else {
             button->setGeometry(0, y + i * actionHeight, cardWidth, actionHeight);
             separators.at(i)->setGeometry(0, y + i * actionHeight, cardWidth, 1);

@@ -23,10 +23,19 @@ class AlertController : public ViewController
     Q_OBJECT
 
 public:
-    enum class Style { Alert, ActionSheet };
+    enum class Style
+    {
+        Alert,
+        ActionSheet
+    };
     struct Action
     {
-        enum class Style { Default, Cancel, Destructive };
+        enum class Style
+        {
+            Default,
+            Cancel,
+            Destructive
+        };
         QString title;
         Style style = Style::Default;
         std::function<void()> handler;

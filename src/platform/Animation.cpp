@@ -122,23 +122,26 @@ QVariant interpolate(const QVariant &from, const QVariant &to, double p)
         return lerpRect(from.toRectF(), to.toRectF(), p).toRect();
     case QMetaType::QColor: {
         const QColor a = from.value<QColor>(), b = to.value<QColor>();
-        const auto channel = [p](double x, double y) { return std::clamp(lerp(x, y, p), 0.0, 1.0); };
-        return QColor::fromRgbF(float(channel(a.redF(), b.redF())), float(channel(a.greenF(), b.greenF())),
-                                float(channel(a.blueF(), b.blueF())), float(channel(a.alphaF(), b.alphaF())));
+        const auto channel = [p](double x, double y) {
+            return std::clamp(lerp(x, y, p), 0.0, 1.0);
+        };
+        return QColor::fromRgbF(
+            float(channel(a.redF(), b.redF())), float(channel(a.greenF(), b.greenF())),
+            float(channel(a.blueF(), b.blueF())), float(channel(a.alphaF(), b.alphaF())));
     }
     default:
         return p < 1.0 ? from : to;
     }
 }
 
-Animation::Animation(QObject *owner, const AnimationOptions &opts, Step stepFunction, Completion done)
-    : QObject(owner ? owner : QCoreApplication::instance()), options(opts), step(std::move(stepFunction)),
-      completion(std::move(done))
-{
-}
+Animation::Animation(QObject *owner, const AnimationOptions &opts, Step stepFunction,
+                     Completion done)
+    : QObject(owner ? owner : QCoreApplication::instance()), options(opts),
+      step(std::move(stepFunction)), completion(std::move(done))
+{}
 
-Animation *Animation::start(QObject *owner, const AnimationOptions &options, Step step, Completion completion,
-                            const QByteArray &key)
+Animation *Animation::start(QObject *owner, const AnimationOptions &options, Step step,
+                            Completion completion, const QByteArray &key)
 {
     if (!key.isEmpty())
         stop(owner, key);
@@ -155,7 +158,8 @@ Animation *Animation::start(QObject *owner, const AnimationOptions &options, Ste
         });
         return animation;
     }
-    animation->scheduleFrame(std::min(frameInterval, std::max(0.0, options.delay) + options.duration));
+    animation->scheduleFrame(
+        std::min(frameInterval, std::max(0.0, options.delay) + options.duration));
     return animation;
 }
 
@@ -176,8 +180,9 @@ void Animation::stop(QObject *owner, const QByteArray &key)
         old->cancel();
 }
 
-Animation *Animation::animateProperty(QObject *target, const QByteArray &property, const QVariant &to,
-                                      const AnimationOptions &options, Completion completion)
+Animation *Animation::animateProperty(QObject *target, const QByteArray &property,
+                                      const QVariant &to, const AnimationOptions &options,
+                                      Completion completion)
 {
     stop(target, property);
     const QVariant from = target->property(property.constData());
@@ -210,7 +215,8 @@ void Animation::frame()
     }
     if (elapsed >= 0.0 && step) {
         const double t = end > 0.0 ? elapsed / end : 1.0;
-        step(options.spring ? springProgress(elapsed, end, *options.spring) : curveProgress(options.curve, t));
+        step(options.spring ? springProgress(elapsed, end, *options.spring)
+                            : curveProgress(options.curve, t));
         if (!active)
             return;
     }
@@ -255,7 +261,8 @@ void Animation::end(bool finished)
 void Animation::release()
 {
     // Deleted from the main queue, never from inside its own step or completion.
-    Environment::current().scheduler().async([self = QPointer<Animation>(this)] { delete self.data(); });
+    Environment::current().scheduler().async(
+        [self = QPointer<Animation>(this)] { delete self.data(); });
 }
 
 double viewAlpha(const QWidget *widget)

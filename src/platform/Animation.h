@@ -13,7 +13,13 @@ class QWidget;
 namespace vexlo {
 
 // The timing curve of an animation; the platform's default is ease-in-ease-out.
-enum class AnimationCurve { EaseInOut, EaseIn, EaseOut, Linear };
+enum class AnimationCurve
+{
+    EaseInOut,
+    EaseIn,
+    EaseOut,
+    Linear
+};
 
 // A spring in place of a curve: damping ratio (1 settles without overshoot, less
 // overshoots) and initial velocity, in whole distances per second.
@@ -61,8 +67,9 @@ public:
                             Completion completion = {}, const QByteArray &key = {});
     // Animates a Qt property of `target` from its current value to `to`. A new animation of
     // the same property takes over from the running one, which completes unfinished.
-    static Animation *animateProperty(QObject *target, const QByteArray &property, const QVariant &to,
-                                      const AnimationOptions &options, Completion completion = {});
+    static Animation *animateProperty(QObject *target, const QByteArray &property,
+                                      const QVariant &to, const AnimationOptions &options,
+                                      Completion completion = {});
     // Stops the owner's running animation of that key (a property's name for property
     // animations), leaving the value where it is.
     static void stop(QObject *owner, const QByteArray &key);

@@ -91,8 +91,9 @@ void AppSettingsController::viewDidLoad()
     notificationsSwitch = new ToggleSwitch(card);
     notificationsSwitch->setObjectName(QStringLiteral("notificationsSwitch"));
     connect(notificationsSwitch, &QAbstractButton::toggled, this, [this](bool on) {
-        NotificationAuthorization::shared().setStatus(on ? NotificationAuthorization::Status::Authorized
-                                                         : NotificationAuthorization::Status::Denied);
+        NotificationAuthorization::shared().setStatus(
+            on ? NotificationAuthorization::Status::Authorized
+               : NotificationAuthorization::Status::Denied);
         refresh();
     });
     refresh();
@@ -100,8 +101,8 @@ void AppSettingsController::viewDidLoad()
 
 void AppSettingsController::refresh()
 {
-    const bool on = NotificationAuthorization::shared().authorizationStatus()
-        == NotificationAuthorization::Status::Authorized;
+    const bool on = NotificationAuthorization::shared().authorizationStatus() ==
+                    NotificationAuthorization::Status::Authorized;
     {
         const QSignalBlocker blocker(notificationsSwitch);
         notificationsSwitch->setChecked(on);

@@ -150,7 +150,8 @@ QRectF Button::imageRect() const
     const double y = available.center().y() - size.height() / 2.0;
     if (!currentTitle().isEmpty() && horizontalAlignment == ContentAlignment::Center) {
         // Picture and title side by side, centred together.
-        const double titleWidth = QFontMetricsF(fittedTitleFont()).horizontalAdvance(currentTitle());
+        const double titleWidth =
+            QFontMetricsF(fittedTitleFont()).horizontalAdvance(currentTitle());
         x = available.center().x() - (size.width() + titleWidth) / 2.0;
     }
     return {x, y, size.width(), size.height()};
@@ -201,8 +202,8 @@ void Button::paintEvent(QPaintEvent *)
     QRectF pictureRect;
     if (!picture.isNull()) {
         pictureRect = imageRect();
-        const bool dim = (state == State::Highlighted && dimWhenHighlighted)
-            || (state == State::Disabled && dimWhenDisabled);
+        const bool dim = (state == State::Highlighted && dimWhenHighlighted) ||
+                         (state == State::Disabled && dimWhenDisabled);
         painter.save();
         if (dim)
             painter.setOpacity(state == State::Disabled ? 0.5 : 0.65);

@@ -20,10 +20,24 @@ class Button : public QAbstractButton
     Q_PROPERTY(double cornerRadius READ cornerRadius WRITE setCornerRadius)
 
 public:
-    enum class State { Normal, Highlighted, Disabled, Selected };
+    enum class State
+    {
+        Normal,
+        Highlighted,
+        Disabled,
+        Selected
+    };
     // Original pictures keep their own colours; template pictures take the tint.
-    enum class Rendering { Template, Original };
-    enum class ContentAlignment { Center, Fill };
+    enum class Rendering
+    {
+        Template,
+        Original
+    };
+    enum class ContentAlignment
+    {
+        Center,
+        Fill
+    };
 
     explicit Button(QWidget *parent = nullptr);
 

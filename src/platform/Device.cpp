@@ -4,7 +4,9 @@
 
 namespace vexlo {
 
-Device::Device() : model(DeviceProfile::defaultProfile().name), profile(DeviceProfile::defaultProfile()) {}
+Device::Device()
+    : model(DeviceProfile::defaultProfile().name), profile(DeviceProfile::defaultProfile())
+{}
 
 Device &Device::current()
 {

@@ -13,7 +13,12 @@ namespace vexlo {
 // diagonal in inches.
 struct DeviceProfile
 {
-    enum class Family { iPhone, iPad, iPodTouch };
+    enum class Family
+    {
+        iPhone,
+        iPad,
+        iPodTouch
+    };
 
     QString name;
     QSize screenSize;

@@ -41,7 +41,8 @@ Image Image::fromFile(const QString &path)
 QSizeF Image::size() const
 {
     if (svg)
-        return svg->viewBoxF().size().isEmpty() ? QSizeF(svg->defaultSize()) : svg->viewBoxF().size();
+        return svg->viewBoxF().size().isEmpty() ? QSizeF(svg->defaultSize())
+                                                : svg->viewBoxF().size();
     return bitmap.size();
 }
 

@@ -6,9 +6,9 @@
 #include "SystemTexts.h"
 
 #include <QCamera>
+#include <QCameraDevice>
 #include <QImageCapture>
 #include <QMediaCaptureSession>
-#include <QCameraDevice>
 #include <QMediaDevices>
 #include <QPainter>
 #include <QVideoWidget>
@@ -71,11 +71,13 @@ void ImagePickerController::viewDidLoad()
     session->setCamera(camera);
     session->setImageCapture(capture);
     session->setVideoOutput(viewfinder);
-    connect(capture, &QImageCapture::imageCaptured, this, [this](int, const QImage &image) { finishPicking(image); });
-    connect(capture, &QImageCapture::errorOccurred, this, [this](int, QImageCapture::Error, const QString &message) {
-        qWarning().noquote() << "The camera could not take the picture:" << message;
-        cancel();
-    });
+    connect(capture, &QImageCapture::imageCaptured, this,
+            [this](int, const QImage &image) { finishPicking(image); });
+    connect(capture, &QImageCapture::errorOccurred, this,
+            [this](int, QImageCapture::Error, const QString &message) {
+                qWarning().noquote() << "The camera could not take the picture:" << message;
+                cancel();
+            });
     camera->start();
 }
 
@@ -85,8 +87,9 @@ void ImagePickerController::viewDidLayoutSubviews()
         return;
     const int bottomBar = 140;
     viewfinder->setGeometry(0, 0, width(), height() - bottomBar);
-    shutter->setGeometry((width() - shutterSize) / 2, height() - bottomBar + (bottomBar - shutterSize) / 2,
-                         shutterSize, shutterSize);
+    shutter->setGeometry((width() - shutterSize) / 2,
+                         height() - bottomBar + (bottomBar - shutterSize) / 2, shutterSize,
+                         shutterSize);
     cancelButton->setGeometry(16, shutter->y() + (shutterSize - 44) / 2, 100, 44);
 }
 

@@ -30,8 +30,8 @@ QRectF ImageView::imageRect() const
         return aspectFillRect(picture.size(), bounds);
     case ContentMode::Center: {
         const QSizeF s = picture.size();
-        return {bounds.center().x() - s.width() / 2.0, bounds.center().y() - s.height() / 2.0, s.width(),
-                s.height()};
+        return {bounds.center().x() - s.width() / 2.0, bounds.center().y() - s.height() / 2.0,
+                s.width(), s.height()};
     }
     case ContentMode::ScaleToFill:
         break;

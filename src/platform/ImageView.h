@@ -12,7 +12,13 @@ class ImageView : public View
     Q_OBJECT
 
 public:
-    enum class ContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Center };
+    enum class ContentMode
+    {
+        ScaleToFill,
+        ScaleAspectFit,
+        ScaleAspectFill,
+        Center
+    };
 
     explicit ImageView(QWidget *parent = nullptr);
     explicit ImageView(const Image &image, QWidget *parent = nullptr);

@@ -12,7 +12,8 @@ constexpr double underlap = 0.3;
 
 } // namespace
 
-NavigationController::NavigationController(ViewController *root, QWidget *parent) : ViewController(parent)
+NavigationController::NavigationController(ViewController *root, QWidget *parent)
+    : ViewController(parent)
 {
     setObjectName(QStringLiteral("navigationController"));
     if (root) {
@@ -96,8 +97,8 @@ void NavigationController::popToRootViewController(bool animated)
     transit(list.last(), list.first(), false, animated, removed);
 }
 
-void NavigationController::transit(ViewController *from, ViewController *to, bool forward, bool animated,
-                                   QList<ViewController *> removed)
+void NavigationController::transit(ViewController *from, ViewController *to, bool forward,
+                                   bool animated, QList<ViewController *> removed)
 {
     // Appearance calls belong to a stack that is on screen; one that is not yet shown
     // gives its top screen its calls when it appears.

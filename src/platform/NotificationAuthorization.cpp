@@ -16,9 +16,9 @@ const QString registeredKey = QStringLiteral("registeredForRemoteNotifications")
 } // namespace
 
 NotificationAuthorization::NotificationAuthorization()
-    : answers(QDir(Environment::current().dataDirectory()).filePath(QLatin1String(fileName))), ask(systemDialog())
-{
-}
+    : answers(QDir(Environment::current().dataDirectory()).filePath(QLatin1String(fileName))),
+      ask(systemDialog())
+{}
 
 NotificationAuthorization &NotificationAuthorization::shared()
 {
@@ -101,10 +101,10 @@ NotificationAuthorization::Prompt NotificationAuthorization::systemDialog()
             SystemTexts::text(SystemTexts::Key::NotificationsQuestion).arg(QStringLiteral("Vexlo")),
             SystemTexts::text(SystemTexts::Key::NotificationsExplanation));
         alert->setObjectName(QStringLiteral("notificationPermissionDialog"));
-        alert->addAction({SystemTexts::text(SystemTexts::Key::DontAllow), AlertController::Action::Style::Default,
-                          [answer] { answer(false); }});
-        alert->addAction({SystemTexts::text(SystemTexts::Key::Allow), AlertController::Action::Style::Cancel,
-                          [answer] { answer(true); }});
+        alert->addAction({SystemTexts::text(SystemTexts::Key::DontAllow),
+                          AlertController::Action::Style::Default, [answer] { answer(false); }});
+        alert->addAction({SystemTexts::text(SystemTexts::Key::Allow),
+                          AlertController::Action::Style::Cancel, [answer] { answer(true); }});
         top->present(alert, true);
     };
 }

@@ -17,7 +17,12 @@ namespace vexlo {
 class NotificationAuthorization
 {
 public:
-    enum class Status { NotDetermined, Denied, Authorized };
+    enum class Status
+    {
+        NotDetermined,
+        Denied,
+        Authorized
+    };
     // Asks the user; answers true for "Allow", false for "Don't Allow", and nothing when it
     // could not ask (no window to ask in).
     using Prompt = std::function<void(std::function<void(std::optional<bool>)>)>;
@@ -37,7 +42,10 @@ public:
     bool isRegisteredForRemoteNotifications() const;
     void registerForRemoteNotifications();
     // Runs at every registration (the push client takes it from there).
-    void setRegistrationHandler(std::function<void()> handler) { onRegistered = std::move(handler); }
+    void setRegistrationHandler(std::function<void()> handler)
+    {
+        onRegistered = std::move(handler);
+    }
 
     void setPrompt(Prompt prompt) { ask = std::move(prompt); }
     // The system-style dialog, presented over the key window's top screen.

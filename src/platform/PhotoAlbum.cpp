@@ -21,10 +21,10 @@ QString &defaultFolder()
 } // namespace
 
 PhotoAlbum::PhotoAlbum()
-    : folder(!defaultFolder().isEmpty() ? defaultFolder()
-                                        : QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
-{
-}
+    : folder(!defaultFolder().isEmpty()
+                 ? defaultFolder()
+                 : QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
+{}
 
 PhotoAlbum &PhotoAlbum::shared()
 {
@@ -45,8 +45,8 @@ QString PhotoAlbum::save(const QImage &image, const QString &directory)
 {
     if (image.isNull() || directory.isEmpty() || !QDir().mkpath(directory))
         return {};
-    const QString stem = QStringLiteral("Vexlo ") +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd 'at' HH.mm.ss"));
+    const QString stem = QStringLiteral("Vexlo ") + QDateTime::currentDateTime().toString(
+                                                        QStringLiteral("yyyy-MM-dd 'at' HH.mm.ss"));
     for (int n = 1; n < 1000; ++n) {
         const QString name = n == 1 ? stem : stem + QStringLiteral(" %1").arg(n);
         const QString path = QDir(directory).filePath(name + QStringLiteral(".jpg"));
@@ -68,7 +68,8 @@ QString PhotoAlbum::save(const QImage &image, const QString &directory)
     return {};
 }
 
-void PhotoAlbum::saveInBackground(const QImage &image, std::function<void(const QString &)> completion)
+void PhotoAlbum::saveInBackground(const QImage &image,
+                                  std::function<void(const QString &)> completion)
 {
     Scheduler &scheduler = Environment::current().scheduler();
     const QString target = folder;

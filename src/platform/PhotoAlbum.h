@@ -26,7 +26,8 @@ public:
     // Never replaces a file, and may run on any thread.
     static QString save(const QImage &image, const QString &directory);
     // Saves on the background queue; the completion gets the path on the main queue.
-    void saveInBackground(const QImage &image, std::function<void(const QString &path)> completion = {});
+    void saveInBackground(const QImage &image,
+                          std::function<void(const QString &path)> completion = {});
 
 private:
     QString folder;

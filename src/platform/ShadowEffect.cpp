@@ -22,8 +22,9 @@ void boxPass(QImage &image, int radius, bool horizontal)
     std::vector<QRgb> line(static_cast<std::size_t>(length));
     for (int l = 0; l < lines; ++l) {
         for (int i = 0; i < length; ++i)
-            line[std::size_t(i)] = horizontal ? reinterpret_cast<const QRgb *>(image.constScanLine(l))[i]
-                                              : reinterpret_cast<const QRgb *>(image.constScanLine(i))[l];
+            line[std::size_t(i)] = horizontal
+                                       ? reinterpret_cast<const QRgb *>(image.constScanLine(l))[i]
+                                       : reinterpret_cast<const QRgb *>(image.constScanLine(i))[l];
         int sum[4] = {0, 0, 0, 0};
         auto add = [&](int index, int sign) {
             if (index < 0 || index >= length)
@@ -37,7 +38,8 @@ void boxPass(QImage &image, int radius, bool horizontal)
         for (int i = -radius; i <= radius; ++i)
             add(i, 1);
         for (int i = 0; i < length; ++i) {
-            const QRgb out = qRgba(sum[1] / window, sum[2] / window, sum[3] / window, sum[0] / window);
+            const QRgb out =
+                qRgba(sum[1] / window, sum[2] / window, sum[3] / window, sum[0] / window);
             if (horizontal)
                 reinterpret_cast<QRgb *>(image.scanLine(l))[i] = out;
             else
@@ -138,7 +140,8 @@ QRectF ShadowEffect::boundingRectFor(const QRectF &rect) const
 
 QImage ShadowEffect::shadowImage(const QPainterPath &shape, QPointF &topLeft)
 {
-    if (shape == cachedShape && shadowColor == cachedColor && radius == cachedRadius && !cached.isNull()) {
+    if (shape == cachedShape && shadowColor == cachedColor && radius == cachedRadius &&
+        !cached.isNull()) {
         topLeft = cachedTopLeft;
         return cached;
     }

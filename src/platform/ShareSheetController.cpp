@@ -39,7 +39,8 @@ QUrl ShareSheetController::mailAddress() const
 {
     // Every character that could end the body early ('&', '#', '+') is percent-encoded.
     QUrl url(QStringLiteral("mailto:"));
-    url.setQuery(QStringLiteral("body=") + QString::fromLatin1(QUrl::toPercentEncoding(combinedText())),
+    url.setQuery(QStringLiteral("body=") +
+                     QString::fromLatin1(QUrl::toPercentEncoding(combinedText())),
                  QUrl::StrictMode);
     return url;
 }
@@ -73,7 +74,8 @@ void ShareSheetController::viewDidLoad()
     preview = label;
 
     const std::pair<const char *, SystemTexts::Key> choices[] = {
-        {"copyButton", SystemTexts::Key::Copy}, {"mailButton", SystemTexts::Key::Mail},
+        {"copyButton", SystemTexts::Key::Copy},
+        {"mailButton", SystemTexts::Key::Mail},
         {"cancelButton", SystemTexts::Key::Cancel}};
     for (const auto &[name, key] : choices) {
         auto *button = new Button(card);
@@ -81,7 +83,8 @@ void ShareSheetController::viewDidLoad()
         button->setTitle(SystemTexts::text(key), Button::State::Normal);
         button->setTitleColor(systemBlue, Button::State::Normal);
         button->setTitleColor(systemBlue.lighter(140), Button::State::Highlighted);
-        button->setTitleFont(systemFont(18, key == SystemTexts::Key::Cancel ? QFont::DemiBold : QFont::Normal));
+        button->setTitleFont(
+            systemFont(18, key == SystemTexts::Key::Cancel ? QFont::DemiBold : QFont::Normal));
         button->setBackgroundColor(Qt::white);
         button->setCornerRadius(12);
         buttons.append(button);
@@ -96,7 +99,8 @@ void ShareSheetController::viewDidLayoutSubviews()
     if (!card)
         return;
     const int inner = width() - 4 * margin;
-    const int previewHeight = std::min(120, static_cast<QLabel *>(preview)->heightForWidth(inner - 16) + 16);
+    const int previewHeight =
+        std::min(120, static_cast<QLabel *>(preview)->heightForWidth(inner - 16) + 16);
     int y = margin;
     preview->setGeometry(2 * margin, y + 8, inner - 16, previewHeight - 16);
     y += previewHeight + margin;

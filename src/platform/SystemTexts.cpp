@@ -26,20 +26,26 @@ const Row rows[] = {
     {K::Mail, "Mail", "Почта", "Mail", "Mail", "Mail"},
     {K::Cancel, "Cancel", "Отменить", "Abbrechen", "Cancelar", "Annulla"},
     {K::Allow, "Allow", "Разрешить", "Erlauben", "Permitir", "Consenti"},
-    {K::DontAllow, "Don\u2019t Allow", "Не разрешать", "Nicht erlauben", "No permitir", "Non consentire"},
+    {K::DontAllow, "Don\u2019t Allow", "Не разрешать", "Nicht erlauben", "No permitir",
+     "Non consentire"},
     {K::NotificationsQuestion, "\u201C%1\u201D Would Like to Send You Notifications",
      "Приложение \u00AB%1\u00BB запрашивает разрешение на отправку Вам уведомлений",
-     "\u201E%1\u201C m\u00F6chte dir Mitteilungen senden", "A \u00AB%1\u00BB le gustar\u00EDa enviarte notificaciones",
+     "\u201E%1\u201C m\u00F6chte dir Mitteilungen senden",
+     "A \u00AB%1\u00BB le gustar\u00EDa enviarte notificaciones",
      "\u201C%1\u201D vorrebbe inviarti delle notifiche"},
     {K::NotificationsExplanation,
-     "Notifications may include alerts, sounds and icon badges. These can be configured in Settings.",
+     "Notifications may include alerts, sounds and icon badges. These can be configured in "
+     "Settings.",
      "Уведомления могут содержать оповещения, звуки и наклейки. Их можно настроить в Настройках.",
-     "Mitteilungen k\u00F6nnen Hinweise, T\u00F6ne und Kennzeichen enthalten. Dies kann in den Einstellungen "
+     "Mitteilungen k\u00F6nnen Hinweise, T\u00F6ne und Kennzeichen enthalten. Dies kann in den "
+     "Einstellungen "
      "konfiguriert werden.",
-     "Las notificaciones pueden incluir alertas, sonidos y globos en los iconos. Puedes configurarlas en Ajustes.",
+     "Las notificaciones pueden incluir alertas, sonidos y globos en los iconos. Puedes "
+     "configurarlas en Ajustes.",
      "Le notifiche possono includere avvisi, suoni e badge. Puoi configurarle in Impostazioni."},
     {K::Settings, "Settings", "Настройки", "Einstellungen", "Ajustes", "Impostazioni"},
-    {K::Notifications, "Notifications", "Уведомления", "Mitteilungen", "Notificaciones", "Notifiche"},
+    {K::Notifications, "Notifications", "Уведомления", "Mitteilungen", "Notificaciones",
+     "Notifiche"},
     {K::TakePhoto, "Take Photo", "Снять фото", "Foto aufnehmen", "Hacer foto", "Scatta foto"},
     {K::Copied, "Copied", "Скопировано", "Kopiert", "Copiado", "Copiato"},
     {K::Done, "Done", "Готово", "Fertig", "OK", "Fine"},

@@ -10,7 +10,8 @@ namespace vexlo {
 class SystemTexts
 {
 public:
-    enum class Key {
+    enum class Key
+    {
         Copy,
         Mail,
         Cancel,

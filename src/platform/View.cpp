@@ -125,8 +125,8 @@ void View::paintBackground(QPainter &painter)
     paintLayer(painter, QRectF(rect()), background, radius, border, borderCol);
 }
 
-void paintLayer(QPainter &painter, const QRectF &bounds, const QColor &background, double cornerRadius,
-                double borderWidth, const QColor &borderColor)
+void paintLayer(QPainter &painter, const QRectF &bounds, const QColor &background,
+                double cornerRadius, double borderWidth, const QColor &borderColor)
 {
     const bool hasBorder = borderWidth > 0.0 && borderColor.alpha() > 0;
     if (background.alpha() == 0 && !hasBorder)
@@ -144,7 +144,8 @@ void paintLayer(QPainter &painter, const QRectF &bounds, const QColor &backgroun
         const double innerRadius = std::max(0.0, r - half);
         painter.setPen(QPen(borderColor, borderWidth));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(bounds.adjusted(half, half, -half, -half), innerRadius, innerRadius);
+        painter.drawRoundedRect(bounds.adjusted(half, half, -half, -half), innerRadius,
+                                innerRadius);
     }
     painter.restore();
 }

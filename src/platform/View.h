@@ -67,7 +67,7 @@ void pinToParentEdges(QWidget *view);
 
 // Paints a layer's background and inner border over `bounds`, with the corner radius
 // capped at half the shorter side, as views and buttons draw themselves.
-void paintLayer(QPainter &painter, const QRectF &bounds, const QColor &background, double cornerRadius,
-                double borderWidth, const QColor &borderColor);
+void paintLayer(QPainter &painter, const QRectF &bounds, const QColor &background,
+                double cornerRadius, double borderWidth, const QColor &borderColor);
 
 } // namespace vexlo

@@ -116,7 +116,8 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated)
         appearance = AppearanceState::Appearing;
         viewWillAppear(animated);
     } else {
-        if (appearance == AppearanceState::Disappeared || appearance == AppearanceState::Disappearing)
+        if (appearance == AppearanceState::Disappeared ||
+            appearance == AppearanceState::Disappearing)
             return;
         appearance = AppearanceState::Disappearing;
         viewWillDisappear(animated);
@@ -169,7 +170,8 @@ bool ViewController::eventFilter(QObject *watched, QEvent *event)
     return View::eventFilter(watched, event);
 }
 
-void ViewController::present(ViewController *controller, bool animated, std::function<void()> completion)
+void ViewController::present(ViewController *controller, bool animated,
+                             std::function<void()> completion)
 {
     if (!controller)
         return;
@@ -325,7 +327,8 @@ void ViewController::dismiss(bool animated, std::function<void()> completion)
         "presentation");
 }
 
-void ViewController::finishDismissal(ViewController *target, bool covers, std::function<void()> completion)
+void ViewController::finishDismissal(ViewController *target, bool covers,
+                                     std::function<void()> completion)
 {
     delete target->shield.data();
     target->endAppearanceTransition();

@@ -29,9 +29,23 @@ class ViewController : public View
     Q_OBJECT
 
 public:
-    enum class ModalPresentationStyle { FullScreen, OverFullScreen };
-    enum class ModalTransitionStyle { CoverVertical, CrossDissolve };
-    enum class AppearanceState { Disappeared, Appearing, Appeared, Disappearing };
+    enum class ModalPresentationStyle
+    {
+        FullScreen,
+        OverFullScreen
+    };
+    enum class ModalTransitionStyle
+    {
+        CoverVertical,
+        CrossDissolve
+    };
+    enum class AppearanceState
+    {
+        Disappeared,
+        Appearing,
+        Appeared,
+        Disappearing
+    };
 
     // How long pushes, pops, presentations and dismissals take when animated.
     static constexpr double transitionDuration = 0.35;

@@ -8,8 +8,8 @@ void setTitleForAllStates(const QString &title, Button *button)
 {
     if (!button)
         return;
-    for (const Button::State state : {Button::State::Normal, Button::State::Selected, Button::State::Highlighted,
-                                      Button::State::Disabled})
+    for (const Button::State state : {Button::State::Normal, Button::State::Selected,
+                                      Button::State::Highlighted, Button::State::Disabled})
         button->setTitle(title, state);
 }
 

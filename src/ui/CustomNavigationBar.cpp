@@ -17,8 +17,8 @@ constexpr double pictureInset = 12.0;
 constexpr int regularStatusBar = 20;
 constexpr int tallStatusBar = 44;
 
-const Button::State allStates[] = {Button::State::Normal, Button::State::Selected, Button::State::Highlighted,
-                                   Button::State::Disabled};
+const Button::State allStates[] = {Button::State::Normal, Button::State::Selected,
+                                   Button::State::Highlighted, Button::State::Disabled};
 
 } // namespace
 
@@ -142,7 +142,8 @@ QSize CustomNavigationBar::sizeHint() const
 void CustomNavigationBar::layoutSubviews()
 {
     // The buttons and title sit in the part of the bar below the status bar.
-    const int statusBar = std::min(height(), heightConstant == tallBarHeight ? tallStatusBar : regularStatusBar);
+    const int statusBar =
+        std::min(height(), heightConstant == tallBarHeight ? tallStatusBar : regularStatusBar);
     const int middle = statusBar + (height() - statusBar) / 2;
     const int top = middle - buttonSize / 2;
     left->setGeometry(sideMargin, top, buttonSize, buttonSize);

@@ -2,11 +2,10 @@
 
 #include "View.h"
 
+#include <QLabel>
 #include <QPointer>
 
 #include <functional>
-
-#include <QLabel>
 
 namespace vexlo {
 

@@ -59,15 +59,24 @@ QFont::Weight weightOfFontName(const QString &name)
 {
     const QString suffix = name.section(u'-', -1).toLower();
     static const QHash<QString, QFont::Weight> weights{
-        {QStringLiteral("100"), QFont::Thin},       {QStringLiteral("thin"), QFont::Thin},
-        {QStringLiteral("200"), QFont::ExtraLight}, {QStringLiteral("ultralight"), QFont::ExtraLight},
-        {QStringLiteral("300"), QFont::Light},      {QStringLiteral("light"), QFont::Light},
-        {QStringLiteral("400"), QFont::Normal},     {QStringLiteral("regular"), QFont::Normal},
-        {QStringLiteral("500"), QFont::Medium},     {QStringLiteral("medium"), QFont::Medium},
-        {QStringLiteral("600"), QFont::DemiBold},   {QStringLiteral("semibold"), QFont::DemiBold},
-        {QStringLiteral("700"), QFont::Bold},       {QStringLiteral("bold"), QFont::Bold},
-        {QStringLiteral("800"), QFont::ExtraBold},  {QStringLiteral("heavy"), QFont::ExtraBold},
-        {QStringLiteral("900"), QFont::Black},      {QStringLiteral("black"), QFont::Black},
+        {QStringLiteral("100"), QFont::Thin},
+        {QStringLiteral("thin"), QFont::Thin},
+        {QStringLiteral("200"), QFont::ExtraLight},
+        {QStringLiteral("ultralight"), QFont::ExtraLight},
+        {QStringLiteral("300"), QFont::Light},
+        {QStringLiteral("light"), QFont::Light},
+        {QStringLiteral("400"), QFont::Normal},
+        {QStringLiteral("regular"), QFont::Normal},
+        {QStringLiteral("500"), QFont::Medium},
+        {QStringLiteral("medium"), QFont::Medium},
+        {QStringLiteral("600"), QFont::DemiBold},
+        {QStringLiteral("semibold"), QFont::DemiBold},
+        {QStringLiteral("700"), QFont::Bold},
+        {QStringLiteral("bold"), QFont::Bold},
+        {QStringLiteral("800"), QFont::ExtraBold},
+        {QStringLiteral("heavy"), QFont::ExtraBold},
+        {QStringLiteral("900"), QFont::Black},
+        {QStringLiteral("black"), QFont::Black},
     };
     if (!name.contains(u'-'))
         return QFont::Normal;

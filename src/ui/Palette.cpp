@@ -17,15 +17,16 @@ QColor colorFromHex(const QString &text)
         return systemGrayColor();
     quint32 value = 0;
     for (const QChar c : hex) {
-        const int digit = c.isDigit() ? c.unicode() - '0'
+        const int digit = c.isDigit()                ? c.unicode() - '0'
                           : (c >= u'A' && c <= u'F') ? c.unicode() - 'A' + 10
                                                      : -1;
         if (digit < 0)
             break;
         value = value * 16 + quint32(digit);
     }
-    return QColor::fromRgbF(float((value >> 16) & 0xFF) / 255.0f, float((value >> 8) & 0xFF) / 255.0f,
-                            float(value & 0xFF) / 255.0f, 1.0f);
+    return QColor::fromRgbF(float((value >> 16) & 0xFF) / 255.0f,
+                            float((value >> 8) & 0xFF) / 255.0f, float(value & 0xFF) / 255.0f,
+                            1.0f);
 }
 
 const QColor &turquoiseColor()

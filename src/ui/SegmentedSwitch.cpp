@@ -37,11 +37,13 @@ protected:
             return;
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF bounds(rect());
-        QLinearGradient gradient(bounds.center().x(), bounds.top(), bounds.center().x(), bounds.bottom());
+        QLinearGradient gradient(bounds.center().x(), bounds.top(), bounds.center().x(),
+                                 bounds.bottom());
         const int count = int(gradientColors.size());
         for (int i = 0; i < count; ++i)
             gradient.setColorAt(count == 1 ? 0.0 : double(i) / (count - 1), gradientColors.at(i));
-        const double r = std::clamp(cornerRadius(), 0.0, std::min(bounds.width(), bounds.height()) / 2.0);
+        const double r =
+            std::clamp(cornerRadius(), 0.0, std::min(bounds.width(), bounds.height()) / 2.0);
         QPainterPath path;
         path.addRoundedRect(bounds, r, r);
         painter.fillPath(path, gradient);
@@ -87,7 +89,8 @@ double SegmentedSwitch::labelCentre(int index) const
 
 QRectF SegmentedSwitch::selectedLabelsFrame() const
 {
-    return selectedLabelsView ? QRectF(modelThumb.x(), 0, modelThumb.width(), containerHeight()) : QRectF();
+    return selectedLabelsView ? QRectF(modelThumb.x(), 0, modelThumb.width(), containerHeight())
+                              : QRectF();
 }
 
 double SegmentedSwitch::containerCornerRadius() const
@@ -286,13 +289,15 @@ void SegmentedSwitch::setPresentedThumbFrame(const QRectF &frame)
         return;
     const QRect rounded = frame.toRect();
     thumbContainerView->setGeometry(rounded);
-    thumbView->setGeometry(0, int(thumbInset), rounded.width(), std::max(0, rounded.height() - int(2 * thumbInset)));
+    thumbView->setGeometry(0, int(thumbInset), rounded.width(),
+                           std::max(0, rounded.height() - int(2 * thumbInset)));
     // The window of selected titles covers exactly the thumb's horizontal extent, and its
     // content moves the other way, so the titles stay where the default ones are.
     windowOriginX = frame.x();
     selectedLabelsView->setGeometry(rounded.x(), 0, rounded.width(), height());
     for (int i = 0; i < allSelectedItemLabels.size() && i < labelFrames.size(); ++i)
-        allSelectedItemLabels.at(i)->setGeometry(labelFrames.at(i).translated(-rounded.x(), 0.0).toAlignedRect());
+        allSelectedItemLabels.at(i)->setGeometry(
+            labelFrames.at(i).translated(-rounded.x(), 0.0).toAlignedRect());
 }
 
 void SegmentedSwitch::setShadowLayerFrame(const QRectF &frame)
@@ -307,7 +312,8 @@ void SegmentedSwitch::updateShadow()
         return;
     shadowLayer->setShadowEnabled(shadowLayerBackground.alpha() > 0);
     QPainterPath path;
-    const double r = std::clamp(thumbCornerRadius(), 0.0, std::min(shadowFrame.width(), shadowFrame.height()) / 2.0);
+    const double r = std::clamp(thumbCornerRadius(), 0.0,
+                                std::min(shadowFrame.width(), shadowFrame.height()) / 2.0);
     path.addRoundedRect(shadowFrame, r, r);
     shadowLayer->setShadowPath(path);
 }
@@ -357,7 +363,8 @@ void SegmentedSwitch::selectAt(double x, bool animated)
     AnimationOptions options;
     options.duration = selectDuration;
     if (hasBounceAnimation)
-        options.spring = Spring{animationOptions.springDamping, animationOptions.springInitialVelocity};
+        options.spring =
+            Spring{animationOptions.springDamping, animationOptions.springInitialVelocity};
     Animation::animateProperty(this, "presentedThumbFrame", target, options);
 }
 
@@ -378,19 +385,20 @@ QString SegmentedSwitch::titleForItem(int index) const
 std::optional<std::pair<SegmentedSwitch::StyledTitle, SegmentedSwitch::StyledTitle>>
 SegmentedSwitch::attributedTitlesForItem(int index) const
 {
-    if (index < 0 || index >= attributedDefaultTitles.size() || index >= attributedSelectedTitles.size())
+    if (index < 0 || index >= attributedDefaultTitles.size() ||
+        index >= attributedSelectedTitles.size())
         return std::nullopt;
     return std::make_pair(attributedDefaultTitles.at(index), attributedSelectedTitles.at(index));
 }
 
 void SegmentedSwitch::changeTitle(const QString &text, int index)
 {
-    changeAttributedTitle({text, defaultTextFont, defaultTextColor}, {text, selectedTextFont, selectedTextColor},
-                          index);
+    changeAttributedTitle({text, defaultTextFont, defaultTextColor},
+                          {text, selectedTextFont, selectedTextColor}, index);
 }
 
-void SegmentedSwitch::changeAttributedTitle(const StyledTitle &defaultTitle, const StyledTitle &selectedTitle,
-                                            int index)
+void SegmentedSwitch::changeAttributedTitle(const StyledTitle &defaultTitle,
+                                            const StyledTitle &selectedTitle, int index)
 {
     if (!configured || index < 0 || index >= attributedDefaultTitles.size())
         return;

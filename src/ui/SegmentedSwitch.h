@@ -36,7 +36,12 @@ class SegmentedSwitch : public View
     Q_PROPERTY(QRectF shadowLayerFrame READ shadowLayerFrame WRITE setShadowLayerFrame)
 
 public:
-    enum class DraggingState { none = 0, dragging = 1, cancel = 2 };
+    enum class DraggingState
+    {
+        none = 0,
+        dragging = 1,
+        cancel = 2
+    };
     struct BounceOptions
     {
         double springDamping = 0.7;
@@ -62,7 +67,8 @@ public:
     bool useGradient = true;
     QColor containerBackgroundColor{0xF4, 0xF4, 0xF4};
     QColor thumbColor = Qt::transparent;
-    std::optional<QList<QColor>> thumbGradientColors = QList<QColor>{QColor(0xFF, 0xE9, 0x00), QColor(0xFF, 0xB4, 0x00)};
+    std::optional<QList<QColor>> thumbGradientColors =
+        QList<QColor>{QColor(0xFF, 0xE9, 0x00), QColor(0xFF, 0xB4, 0x00)};
     QColor thumbShadowColor{0x9B, 0x9B, 0x9B};
     bool useShadow = true;
     QSizeF padding{30.0, 10.0};
@@ -70,7 +76,8 @@ public:
     double cornerRadius = -1.0;
     BounceOptions animationOptions;
     bool hasBounceAnimation = false;
-    QStringList itemTitles{QStringLiteral("Item1"), QStringLiteral("Item2"), QStringLiteral("Item3")};
+    QStringList itemTitles{QStringLiteral("Item1"), QStringLiteral("Item2"),
+                           QStringLiteral("Item3")};
     std::function<void(int index, const std::optional<QString> &title)> didSelectItemWith;
     std::function<void(DraggingState state)> didChangeDraggingState;
     bool allowDrag = true;
@@ -92,7 +99,8 @@ public:
     // After configuration, gives the item a new title in both styles and lays the control
     // out again; before it, does nothing.
     void changeTitle(const QString &text, int index);
-    void changeAttributedTitle(const StyledTitle &defaultTitle, const StyledTitle &selectedTitle, int index);
+    void changeAttributedTitle(const StyledTitle &defaultTitle, const StyledTitle &selectedTitle,
+                               int index);
     void changeThumbShadowColor(const QColor &color);
     void changeThumbColor(const QColor &color);
     void changeBackgroundColor(const QColor &color);

@@ -10,12 +10,12 @@ namespace vexlo::testing {
 namespace {
 
 class AnimationTest : public ScreenTest
-{
-};
+{};
 
 TEST_F(AnimationTest, CurvesAndSpringsStartAtZeroAndEndAtOne)
 {
-    for (auto curve : {AnimationCurve::EaseInOut, AnimationCurve::EaseIn, AnimationCurve::EaseOut, AnimationCurve::Linear}) {
+    for (auto curve : {AnimationCurve::EaseInOut, AnimationCurve::EaseIn, AnimationCurve::EaseOut,
+                       AnimationCurve::Linear}) {
         EXPECT_DOUBLE_EQ(curveProgress(curve, 0.0), 0.0);
         EXPECT_DOUBLE_EQ(curveProgress(curve, 1.0), 1.0);
     }
@@ -26,7 +26,8 @@ TEST_F(AnimationTest, CurvesAndSpringsStartAtZeroAndEndAtOne)
         const Spring spring{damping, 0.2};
         EXPECT_DOUBLE_EQ(springProgress(0.0, 0.3, spring), 0.0);
         EXPECT_DOUBLE_EQ(springProgress(0.3, 0.3, spring), 1.0);
-        EXPECT_NEAR(springProgress(0.29, 0.3, spring), 1.0, 0.02) << "comes to rest by the end, damping " << damping;
+        EXPECT_NEAR(springProgress(0.29, 0.3, spring), 1.0, 0.02)
+            << "comes to rest by the end, damping " << damping;
         double peak = 0.0;
         for (int i = 1; i < 300; ++i)
             peak = std::max(peak, springProgress(0.3 * i / 300.0, 0.3, spring));
@@ -79,8 +80,9 @@ TEST_F(AnimationTest, DelaysFadesAndZeroDurations)
 
     // Without a duration the change is immediate and the completion comes on the main queue.
     bool later = false;
-    Animation::start(&view, AnimationOptions{0.0, 0.0, AnimationCurve::Linear, {}}, [&](double p) { value = p * 2; },
-                     [&](bool) { later = true; });
+    Animation::start(
+        &view, AnimationOptions{0.0, 0.0, AnimationCurve::Linear, {}},
+        [&](double p) { value = p * 2; }, [&](bool) { later = true; });
     EXPECT_DOUBLE_EQ(value, 2.0);
     EXPECT_FALSE(later);
     clock().runPending();
@@ -94,7 +96,8 @@ TEST_F(AnimationTest, AnAnimationEndsSilentlyWithItsOwner)
         View owner;
         AnimationOptions options;
         options.duration = 0.3;
-        Animation::start(&owner, options, [](double) {}, [&](bool) { completed = true; });
+        Animation::start(
+            &owner, options, [](double) {}, [&](bool) { completed = true; });
     }
     clock().advance(1.0);
     EXPECT_FALSE(completed);
@@ -119,8 +122,7 @@ TEST(DeviceProfiles, KnowEveryModelByNameWithSizeAndDiagonal)
 }
 
 class DeviceTest : public ScreenTest
-{
-};
+{};
 
 TEST_F(DeviceTest, AnUnknownModelReportsMinusOneAndKeepsTheDefaultScreen)
 {

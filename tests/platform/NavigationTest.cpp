@@ -59,12 +59,14 @@ TEST_F(NavigationTest, PushAndPopCallTheLifeCycleInThePlatformsOrder)
     auto *a = screen(QStringLiteral("A"));
     auto *navigation = new NavigationController(a);
     showInWindow(navigation);
-    EXPECT_EQ(take(), (Log{"A.viewDidLoad", "A.viewWillAppear", "A.viewDidLayoutSubviews", "A.viewDidAppear"}));
+    EXPECT_EQ(take(), (Log{"A.viewDidLoad", "A.viewWillAppear", "A.viewDidLayoutSubviews",
+                           "A.viewDidAppear"}));
 
     auto *b = screen(QStringLiteral("B"));
     navigation->pushViewController(b, true);
     EXPECT_TRUE(navigation->isTransitioning());
-    EXPECT_EQ(take(), (Log{"B.viewDidLoad", "A.viewWillDisappear", "B.viewWillAppear", "B.viewDidLayoutSubviews"}));
+    EXPECT_EQ(take(), (Log{"B.viewDidLoad", "A.viewWillDisappear", "B.viewWillAppear",
+                           "B.viewDidLayoutSubviews"}));
     EXPECT_EQ(b->x(), navigation->width()) << "the new screen starts beyond the right edge";
     clock().advance(ViewController::transitionDuration / 2);
     EXPECT_GT(b->x(), 0);
@@ -79,7 +81,8 @@ TEST_F(NavigationTest, PushAndPopCallTheLifeCycleInThePlatformsOrder)
     QPointer<ViewController> popped(b);
     EXPECT_TRUE(navigation->popViewController(true));
     settle();
-    EXPECT_EQ(take(), (Log{"B.viewWillDisappear", "A.viewWillAppear", "B.viewDidDisappear", "A.viewDidAppear"}));
+    EXPECT_EQ(take(), (Log{"B.viewWillDisappear", "A.viewWillAppear", "B.viewDidDisappear",
+                           "A.viewDidAppear"}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(popped.isNull()) << "a popped screen goes away";
     EXPECT_FALSE(navigation->popViewController(true)) << "the root stays";
@@ -129,7 +132,8 @@ TEST_F(NavigationTest, FullScreenPresentationCoversTheStackAndDismissalUncoversI
     prompt->setModalTransitionStyle(ViewController::ModalTransitionStyle::CrossDissolve);
     bool presented = false;
     game->present(prompt, true, [&] { presented = true; });
-    EXPECT_EQ(prompt->presentingViewController(), navigation) << "presented from the outermost container";
+    EXPECT_EQ(prompt->presentingViewController(), navigation)
+        << "presented from the outermost container";
     EXPECT_EQ(navigation->visibleViewController(), prompt);
     clock().advance(ViewController::transitionDuration / 2);
     EXPECT_GT(viewAlpha(prompt), 0.0);
@@ -137,15 +141,16 @@ TEST_F(NavigationTest, FullScreenPresentationCoversTheStackAndDismissalUncoversI
     settle();
     EXPECT_TRUE(presented);
     EXPECT_EQ(take(), (Log{"Prompt.viewDidLoad", "Game.viewWillDisappear", "Prompt.viewWillAppear",
-                           "Prompt.viewDidLayoutSubviews", "Prompt.viewDidAppear", "Game.viewDidDisappear"}));
+                           "Prompt.viewDidLayoutSubviews", "Prompt.viewDidAppear",
+                           "Game.viewDidDisappear"}));
     EXPECT_EQ(prompt->geometry(), prompt->window()->rect());
 
     bool dismissed = false;
     prompt->dismiss(true, [&] { dismissed = true; });
     settle();
     EXPECT_TRUE(dismissed);
-    EXPECT_EQ(take(), (Log{"Prompt.viewWillDisappear", "Game.viewWillAppear", "Prompt.viewDidDisappear",
-                           "Game.viewDidAppear"}));
+    EXPECT_EQ(take(), (Log{"Prompt.viewWillDisappear", "Game.viewWillAppear",
+                           "Prompt.viewDidDisappear", "Game.viewDidAppear"}));
     EXPECT_EQ(navigation->presentedViewController(), nullptr);
     EXPECT_TRUE(game->isVisible());
 }
@@ -171,7 +176,8 @@ TEST_F(NavigationTest, TapsDuringATransitionAreSwallowed)
     ASSERT_NE(hit, nullptr);
     EXPECT_NE(qobject_cast<ViewController *>(hit), navigation->topViewController());
     settle();
-    EXPECT_EQ(window->childAt(window->width() / 2, window->height() / 2), navigation->topViewController());
+    EXPECT_EQ(window->childAt(window->width() / 2, window->height() / 2),
+              navigation->topViewController());
 }
 
 TEST_F(NavigationTest, OverlaysStayAboveScreensPushedLater)
@@ -188,8 +194,10 @@ TEST_F(NavigationTest, OverlaysStayAboveScreensPushedLater)
 TEST_F(NavigationTest, StoryboardsCreateScreensByIdentifier)
 {
     Storyboard &main = Storyboard::named(QStringLiteral("Main"));
-    main.registerViewController(QStringLiteral("gameViewController"), [this] { return screen(QStringLiteral("Game")); });
-    std::unique_ptr<ViewController> game(main.instantiateViewController(QStringLiteral("gameViewController")));
+    main.registerViewController(QStringLiteral("gameViewController"),
+                                [this] { return screen(QStringLiteral("Game")); });
+    std::unique_ptr<ViewController> game(
+        main.instantiateViewController(QStringLiteral("gameViewController")));
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->storyboard(), &main);
     EXPECT_EQ(game->storyboardIdentifier(), QStringLiteral("gameViewController"));
@@ -202,7 +210,8 @@ TEST_F(NavigationTest, StoryboardsCreateScreensByIdentifier)
     ASSERT_NE(qobject_cast<NavigationController *>(root.get()), nullptr);
     EXPECT_EQ(root->storyboard(), &main);
     relaunch();
-    EXPECT_FALSE(Storyboard::named(QStringLiteral("Main")).contains(QStringLiteral("gameViewController")));
+    EXPECT_FALSE(
+        Storyboard::named(QStringLiteral("Main")).contains(QStringLiteral("gameViewController")));
 }
 
 TEST_F(NavigationTest, TheWindowTakesTheDeviceSizeAndIsTheKeyWindow)

@@ -80,7 +80,8 @@ TEST_F(SystemServicesTest, ShareSheetCopiesOrMailsTheTextAndTheLink)
     settle();
     EXPECT_TRUE(screen->isAppeared()) << "the sheet lies over the screen";
     sheet->findChild<Button *>(QStringLiteral("copyButton"))->click();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), text + QStringLiteral("\nhttps://example.com/vexlo"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              text + QStringLiteral("\nhttps://example.com/vexlo"));
     settle();
     EXPECT_EQ(screen->presentedViewController(), nullptr);
 
@@ -113,7 +114,8 @@ TEST_F(SystemServicesTest, NotificationQuestionIsAskedOnceAndItsAnswerKept)
     EXPECT_EQ(results, (std::vector<std::pair<bool, QString>>{{false, {}}, {false, {}}}));
 
     relaunch();
-    EXPECT_EQ(NotificationAuthorization::shared().authorizationStatus(), NotificationAuthorization::Status::Denied);
+    EXPECT_EQ(NotificationAuthorization::shared().authorizationStatus(),
+              NotificationAuthorization::Status::Denied);
     NotificationAuthorization::shared().setPrompt([&](auto) { ++asked; });
     NotificationAuthorization::shared().requestAuthorization(record);
     clock().runPending();
@@ -124,7 +126,8 @@ TEST_F(SystemServicesTest, AQuestionThatCannotBeAskedReportsAnErrorAndStaysOpen)
 {
     NotificationAuthorization &auth = NotificationAuthorization::shared();
     QString error;
-    auth.requestAuthorization([&](bool, const QString &e) { error = e; }); // the system dialog, no window
+    auth.requestAuthorization(
+        [&](bool, const QString &e) { error = e; }); // the system dialog, no window
     clock().runPending();
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(auth.authorizationStatus(), NotificationAuthorization::Status::NotDetermined);
@@ -134,14 +137,17 @@ TEST_F(SystemServicesTest, TheSystemDialogAsksOverTheKeyWindow)
 {
     Window *window = showInWindow(new ViewController);
     bool granted = false;
-    NotificationAuthorization::shared().requestAuthorization([&](bool g, const QString &) { granted = g; });
+    NotificationAuthorization::shared().requestAuthorization(
+        [&](bool g, const QString &) { granted = g; });
     auto *dialog = qobject_cast<AlertController *>(window->topmostViewController());
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->title(), QStringLiteral("\u201CVexlo\u201D Would Like to Send You Notifications"));
+    EXPECT_EQ(dialog->title(),
+              QStringLiteral("\u201CVexlo\u201D Would Like to Send You Notifications"));
     dialog->findChild<Button *>(QStringLiteral("alertAction1"))->click(); // Allow
     settle();
     EXPECT_TRUE(granted);
-    EXPECT_EQ(NotificationAuthorization::shared().authorizationStatus(), NotificationAuthorization::Status::Authorized);
+    EXPECT_EQ(NotificationAuthorization::shared().authorizationStatus(),
+              NotificationAuthorization::Status::Authorized);
 }
 
 TEST_F(SystemServicesTest, RegistrationIsKeptAcrossLaunches)
@@ -165,9 +171,11 @@ TEST_F(SystemServicesTest, TheSettingsPageSwitchesNotifications)
     auto *toggle = page->findChild<QAbstractButton *>(QStringLiteral("notificationsSwitch"));
     EXPECT_FALSE(toggle->isChecked());
     toggle->click();
-    EXPECT_EQ(NotificationAuthorization::shared().authorizationStatus(), NotificationAuthorization::Status::Authorized);
+    EXPECT_EQ(NotificationAuthorization::shared().authorizationStatus(),
+              NotificationAuthorization::Status::Authorized);
     toggle->click();
-    EXPECT_EQ(NotificationAuthorization::shared().authorizationStatus(), NotificationAuthorization::Status::Denied);
+    EXPECT_EQ(NotificationAuthorization::shared().authorizationStatus(),
+              NotificationAuthorization::Status::Denied);
     page->findChild<Button *>(QStringLiteral("doneButton"))->click();
     settle();
     EXPECT_EQ(window->topmostViewController(), window->rootViewController());

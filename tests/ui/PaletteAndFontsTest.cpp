@@ -16,14 +16,14 @@ struct HexCase
 };
 
 class ColorFromHex : public ::testing::TestWithParam<HexCase>
-{
-};
+{};
 
 TEST_P(ColorFromHex, ReadsSixHexDigitsAndNeverFails)
 {
     const HexCase c = GetParam();
     const QColor color = colorFromHex(QString::fromUtf8(c.text));
-    EXPECT_EQ(color.rgba(), c.expected.rgba()) << c.text << " gave " << color.name(QColor::HexArgb).toStdString();
+    EXPECT_EQ(color.rgba(), c.expected.rgba())
+        << c.text << " gave " << color.name(QColor::HexArgb).toStdString();
     EXPECT_EQ(color.alphaF(), 1.0f);
 }
 
@@ -32,13 +32,15 @@ const QColor gray = QColor::fromRgbF(0.5f, 0.5f, 0.5f);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ColorFromHex,
-    ::testing::Values(HexCase{"33DDC2", turquoise}, HexCase{"  #33ddc2\n", turquoise}, HexCase{"\t33ddC2 ", turquoise},
-                      HexCase{"00FF00", QColor(0, 255, 0)}, HexCase{"000000", QColor(0, 0, 0)},
+    ::testing::Values(HexCase{"33DDC2", turquoise}, HexCase{"  #33ddc2\n", turquoise},
+                      HexCase{"\t33ddC2 ", turquoise}, HexCase{"00FF00", QColor(0, 255, 0)},
+                      HexCase{"000000", QColor(0, 0, 0)},
                       // Wrong lengths give gray, the number sign counted out first.
-                      HexCase{"33DDC", gray}, HexCase{"#33DDC2FF", gray}, HexCase{"", gray}, HexCase{"#", gray},
-                      HexCase{"##33DDC2", gray},
+                      HexCase{"33DDC", gray}, HexCase{"#33DDC2FF", gray}, HexCase{"", gray},
+                      HexCase{"#", gray}, HexCase{"##33DDC2", gray},
                       // Reading stops at the first non-hex character.
-                      HexCase{"33XYZW", QColor(0, 0, 0x33)}, HexCase{"33DXYZ", QColor(0, 0x03, 0x3D)}, HexCase{"G3DDC2", QColor(0, 0, 0)},
+                      HexCase{"33XYZW", QColor(0, 0, 0x33)},
+                      HexCase{"33DXYZ", QColor(0, 0x03, 0x3D)}, HexCase{"G3DDC2", QColor(0, 0, 0)},
                       HexCase{"FA 956", QColor(0, 0, 0xFA)}));
 
 TEST(Palette, ColoursAreTheNamedHexValuesAndShared)
@@ -50,8 +52,7 @@ TEST(Palette, ColoursAreTheNamedHexValuesAndShared)
 }
 
 class FontsTest : public VexloTest
-{
-};
+{};
 
 TEST_F(FontsTest, AMissingNamedFontFallsBackToTheSystemFontOfTheSameSizeAndWeight)
 {

@@ -1,5 +1,6 @@
-#include "ScreenTest.h"
 #include "SegmentedSwitch.h"
+
+#include "ScreenTest.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -23,7 +24,8 @@ protected:
         control = std::make_unique<SegmentedSwitch>();
         control->itemTitles = titles;
         control->didSelectItemWith = [this](int index, const std::optional<QString> &title) {
-            events.push_back(QStringLiteral("select %1 %2").arg(index).arg(title.value_or(QStringLiteral("-"))));
+            events.push_back(
+                QStringLiteral("select %1 %2").arg(index).arg(title.value_or(QStringLiteral("-"))));
         };
         control->didChangeDraggingState = [this](State state) {
             events.push_back(QStringLiteral("drag %1").arg(int(state)));
@@ -36,7 +38,8 @@ protected:
 
     void mouse(QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
     {
-        QMouseEvent event(type, at, control->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QMouseEvent event(type, at, control->mapToGlobal(at), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
         QApplication::sendEvent(control.get(), &event);
     }
 
@@ -65,9 +68,10 @@ TEST_F(SegmentedSwitchTest, WithTwoItemsEveryTapFlipsWhereverItLands)
     EXPECT_EQ(sw.currentIndex(), 0);
     tap(centreOf(0));
     EXPECT_EQ(sw.currentIndex(), 1);
-    EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("drag 0"), QStringLiteral("select 1 Punishments"),
-                                            QStringLiteral("drag 0"), QStringLiteral("select 0 Statements"),
-                                            QStringLiteral("drag 0"), QStringLiteral("select 1 Punishments")}));
+    EXPECT_EQ(events, (std::vector<QString>{
+                          QStringLiteral("drag 0"), QStringLiteral("select 1 Punishments"),
+                          QStringLiteral("drag 0"), QStringLiteral("select 0 Statements"),
+                          QStringLiteral("drag 0"), QStringLiteral("select 1 Punishments")}));
     EXPECT_EQ(sw.currentSelectedIndex(), 1);
     settle();
     EXPECT_EQ(sw.presentedThumbFrame(), sw.thumbFrame());
@@ -75,14 +79,16 @@ TEST_F(SegmentedSwitchTest, WithTwoItemsEveryTapFlipsWhereverItLands)
 
 TEST_F(SegmentedSwitchTest, ATapSlidesTheThumbInAThirdOfASecondAndReportsWithoutDragEvents)
 {
-    SegmentedSwitch &sw = make({QStringLiteral("Item1"), QStringLiteral("Item2"), QStringLiteral("Item3")});
+    SegmentedSwitch &sw =
+        make({QStringLiteral("Item1"), QStringLiteral("Item2"), QStringLiteral("Item3")});
     sw.allowDrag = false;
     const QRectF start = sw.presentedThumbFrame();
     mouse(QEvent::MouseButtonPress, centreOf(2), Qt::LeftButton);
     mouse(QEvent::MouseMove, centreOf(1), Qt::LeftButton);
     mouse(QEvent::MouseMove, centreOf(2), Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, centreOf(2), Qt::NoButton);
-    EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("drag 0"), QStringLiteral("select 2 Item3")}));
+    EXPECT_EQ(events,
+              (std::vector<QString>{QStringLiteral("drag 0"), QStringLiteral("select 2 Item3")}));
 
     const QRectF target = sw.thumbFrame();
     EXPECT_NEAR(target.center().x(), centreOf(2).x(), 1e-9);
@@ -92,7 +98,8 @@ TEST_F(SegmentedSwitchTest, ATapSlidesTheThumbInAThirdOfASecondAndReportsWithout
     EXPECT_LT(sw.presentedThumbFrame().x(), target.x());
     clock().advance(0.15);
     EXPECT_EQ(sw.presentedThumbFrame(), target);
-    EXPECT_EQ(sw.findChild<QWidget *>(QStringLiteral("thumbContainerView"))->geometry(), target.toRect());
+    EXPECT_EQ(sw.findChild<QWidget *>(QStringLiteral("thumbContainerView"))->geometry(),
+              target.toRect());
 }
 
 TEST_F(SegmentedSwitchTest, TouchesBeyondTheEdgesSelectTheEndItems)
@@ -119,9 +126,11 @@ TEST_F(SegmentedSwitchTest, TouchesBeyondTheEdgesSelectTheEndItems)
 
 TEST_F(SegmentedSwitchTest, DraggedThumbBlendsItsWidthAndMatchesEachItemAtItsLabelCentre)
 {
-    SegmentedSwitch &sw = make({QStringLiteral("A"), QStringLiteral("A much longer title"), QStringLiteral("Mid")},
-                               {360, 40});
-    const double widths[] = {sw.thumbWidthForItem(0), sw.thumbWidthForItem(1), sw.thumbWidthForItem(2)};
+    SegmentedSwitch &sw =
+        make({QStringLiteral("A"), QStringLiteral("A much longer title"), QStringLiteral("Mid")},
+             {360, 40});
+    const double widths[] = {sw.thumbWidthForItem(0), sw.thumbWidthForItem(1),
+                             sw.thumbWidthForItem(2)};
     // First and last items take their whole slot; a middle one its label plus the padding's height.
     const double slot = sw.width() / 3.0;
     EXPECT_NEAR(widths[0], slot, 1e-9);
@@ -181,10 +190,13 @@ TEST_F(SegmentedSwitchTest, CornerRadiiDefaultToHalfTheHeights)
 
 TEST_F(SegmentedSwitchTest, TitlesWiderThanTheirSlotsWidenTheControlOnce)
 {
-    const QStringList titles{QStringLiteral("Утверждения и признания"), QStringLiteral("Наказания")};
+    const QStringList titles{QStringLiteral("Утверждения и признания"),
+                             QStringLiteral("Наказания")};
     SegmentedSwitch &sw = make(titles, {100, 20}, false);
-    const double widest = std::ceil(QFontMetricsF(sw.defaultTextFont).size(0, titles.first()).width());
-    const double tallest = std::ceil(QFontMetricsF(sw.defaultTextFont).size(0, titles.first()).height());
+    const double widest =
+        std::ceil(QFontMetricsF(sw.defaultTextFont).size(0, titles.first()).width());
+    const double tallest =
+        std::ceil(QFontMetricsF(sw.defaultTextFont).size(0, titles.first()).height());
     sw.show();
     EXPECT_EQ(sw.width(), int(std::ceil((widest + 30) * 2)));
     EXPECT_EQ(sw.height(), int(std::ceil(tallest + 10)));
@@ -198,7 +210,8 @@ TEST_F(SegmentedSwitchTest, TitlesWiderThanTheirSlotsWidenTheControlOnce)
 
 TEST_F(SegmentedSwitchTest, SelectionFromCodeBeforeAndAfterConfiguration)
 {
-    SegmentedSwitch &sw = make({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, {300, 40}, false);
+    SegmentedSwitch &sw =
+        make({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, {300, 40}, false);
     sw.selectItemAt(2, true);
     sw.changeTitle(QStringLiteral("ignored"), 0);
     EXPECT_EQ(sw.titleForItem(0), QString());
@@ -221,7 +234,8 @@ TEST_F(SegmentedSwitchTest, SelectionFromCodeBeforeAndAfterConfiguration)
     sw.changeTitle(QStringLiteral("Наказания"), 1);
     EXPECT_EQ(sw.titleForItem(1), QStringLiteral("Наказания"));
     EXPECT_EQ(sw.itemTitles.at(1), QStringLiteral("Наказания"));
-    EXPECT_EQ(sw.findChild<QLabel *>(QStringLiteral("selectedItemLabel1"))->text(), QStringLiteral("Наказания"));
+    EXPECT_EQ(sw.findChild<QLabel *>(QStringLiteral("selectedItemLabel1"))->text(),
+              QStringLiteral("Наказания"));
     const auto styled = sw.attributedTitlesForItem(1);
     ASSERT_TRUE(styled.has_value());
     EXPECT_EQ(styled->first.color, QColor(Qt::black));
@@ -262,8 +276,10 @@ TEST_F(SegmentedSwitchTest, ChangeOperationsApplyTheLookAtOnce)
     SegmentedSwitch &sw = make({QStringLiteral("A"), QStringLiteral("B")});
     sw.changeBackgroundColor(QColor(0x11, 0x22, 0x33));
     sw.changeThumbColor(QColor(0x33, 0xDD, 0xC2));
-    EXPECT_EQ(sw.findChild<View *>(QStringLiteral("containerView"))->backgroundColor(), QColor(0x11, 0x22, 0x33));
-    EXPECT_EQ(sw.findChild<View *>(QStringLiteral("thumbView"))->backgroundColor(), QColor(0x33, 0xDD, 0xC2));
+    EXPECT_EQ(sw.findChild<View *>(QStringLiteral("containerView"))->backgroundColor(),
+              QColor(0x11, 0x22, 0x33));
+    EXPECT_EQ(sw.findChild<View *>(QStringLiteral("thumbView"))->backgroundColor(),
+              QColor(0x33, 0xDD, 0xC2));
     EXPECT_EQ(sw.containerBackgroundColor, QColor(0x11, 0x22, 0x33));
 }
 

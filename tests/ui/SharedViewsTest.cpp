@@ -71,8 +71,7 @@ struct BarCase
 };
 
 class BarHeight : public SharedViewsTest, public ::testing::WithParamInterface<BarCase>
-{
-};
+{};
 
 TEST_P(BarHeight, FollowsTheDeviceModel)
 {
@@ -85,14 +84,15 @@ TEST_P(BarHeight, FollowsTheDeviceModel)
     EXPECT_EQ(bar.height(), c.height) << c.model;
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, BarHeight,
-                         ::testing::Values(BarCase{"iPhone 11", false, 116},
-                                           BarCase{"iPhone SE (2nd generation)", false, 72},
-                                           BarCase{"iPhone X\u0280", false, 116}, BarCase{"iPhone XR", true, 116},
-                                           BarCase{"iPhone 8 Plus", false, 72}, BarCase{"iPhone Air", false, 116},
-                                           BarCase{"iPad Pro (12.9-inch) (2nd generation)", false, 72},
-                                           BarCase{"iPad Pro (11-inch) (M4)", false, 116},
-                                           BarCase{"Phone of the future", false, 72}));
+INSTANTIATE_TEST_SUITE_P(
+    Models, BarHeight,
+    ::testing::Values(BarCase{"iPhone 11", false, 116},
+                      BarCase{"iPhone SE (2nd generation)", false, 72},
+                      BarCase{"iPhone X\u0280", false, 116}, BarCase{"iPhone XR", true, 116},
+                      BarCase{"iPhone 8 Plus", false, 72}, BarCase{"iPhone Air", false, 116},
+                      BarCase{"iPad Pro (12.9-inch) (2nd generation)", false, 72},
+                      BarCase{"iPad Pro (11-inch) (M4)", false, 116},
+                      BarCase{"Phone of the future", false, 72}));
 
 TEST_F(SharedViewsTest, DeviceTermsFollowTheirModelLists)
 {
@@ -106,11 +106,16 @@ TEST_F(SharedViewsTest, DeviceTermsFollowTheirModelLists)
         bool simulator, extraGap, small;
     };
     const Case cases[] = {
-        {"iPhone X", false, true, false},       {"iPhone 11 Pro Max", false, true, false},
-        {"iPhone X\u0280", false, false, false}, {"iPhone X\u0280", true, true, false},
-        {"iPhone 12", false, false, false},      {"iPhone 12", true, false, false},
-        {"iPhone 5s", false, false, true},       {"iPhone SE (1st generation)", false, false, true},
-        {"iPod touch (7th generation)", false, false, true}, {"iPhone 6", false, false, false},
+        {"iPhone X", false, true, false},
+        {"iPhone 11 Pro Max", false, true, false},
+        {"iPhone X\u0280", false, false, false},
+        {"iPhone X\u0280", true, true, false},
+        {"iPhone 12", false, false, false},
+        {"iPhone 12", true, false, false},
+        {"iPhone 5s", false, false, true},
+        {"iPhone SE (1st generation)", false, false, true},
+        {"iPod touch (7th generation)", false, false, true},
+        {"iPhone 6", false, false, false},
         {"Mystery device", false, false, true},
     };
     for (const Case &c : cases) {
@@ -149,19 +154,24 @@ TEST_F(SharedViewsTest, NavigationBarButtonsRunTheirActionsAndTakeTheirLooks)
 
     bar.show();
     bar.setBackArrow();
-    EXPECT_EQ(bar.leftButton()->image(Button::State::Highlighted).name(), QStringLiteral("backArrow"));
-    EXPECT_EQ(bar.leftButton()->imageRendering(Button::State::Disabled), Button::Rendering::Original);
+    EXPECT_EQ(bar.leftButton()->image(Button::State::Highlighted).name(),
+              QStringLiteral("backArrow"));
+    EXPECT_EQ(bar.leftButton()->imageRendering(Button::State::Disabled),
+              Button::Rendering::Original);
     EXPECT_EQ(bar.leftButton()->imageEdgeInsets(), QMarginsF(12, 12, 12, 12));
     EXPECT_FALSE(bar.rightButton()->isVisible());
 
     bar.setBlackBackArrow();
-    EXPECT_EQ(bar.leftButton()->image(Button::State::Normal).name(), QStringLiteral("backArrowBlack"));
+    EXPECT_EQ(bar.leftButton()->image(Button::State::Normal).name(),
+              QStringLiteral("backArrowBlack"));
     EXPECT_EQ(bar.leftButton()->tintColor(), QColor(Qt::black));
     EXPECT_EQ(bar.titleLabel()->palette().color(QPalette::WindowText), QColor(Qt::black));
 
     bar.setOtherAppsButton();
-    EXPECT_EQ(bar.rightButton()->image(Button::State::Selected).name(), QStringLiteral("ourAppsIcon"));
-    EXPECT_EQ(bar.rightButton()->imageRendering(Button::State::Normal), Button::Rendering::Original);
+    EXPECT_EQ(bar.rightButton()->image(Button::State::Selected).name(),
+              QStringLiteral("ourAppsIcon"));
+    EXPECT_EQ(bar.rightButton()->imageRendering(Button::State::Normal),
+              Button::Rendering::Original);
 }
 
 TEST_F(SharedViewsTest, ShadowsAreCastByTheBoundsInsetBySevenAndAHalf)
@@ -175,7 +185,8 @@ TEST_F(SharedViewsTest, ShadowsAreCastByTheBoundsInsetBySevenAndAHalf)
     EXPECT_DOUBLE_EQ(effect->shadowOpacity(), 0.5);
     EXPECT_EQ(effect->offset(), QPointF(0, 5));
     EXPECT_DOUBLE_EQ(effect->blurRadius(), 15.0);
-    EXPECT_EQ(effect->effectivePath(QRectF(0, 0, 390, 116)).boundingRect(), QRectF(7.5, 7.5, 375, 101));
+    EXPECT_EQ(effect->effectivePath(QRectF(0, 0, 390, 116)).boundingRect(),
+              QRectF(7.5, 7.5, 375, 101));
 
     QWidget card;
     card.resize(300, 400);
@@ -184,7 +195,8 @@ TEST_F(SharedViewsTest, ShadowsAreCastByTheBoundsInsetBySevenAndAHalf)
     EXPECT_EQ(standard->offset(), QPointF(0, 5));
     EXPECT_DOUBLE_EQ(standard->blurRadius(), 15.0);
     // The path follows the view when it is laid out again at another size.
-    EXPECT_EQ(standard->effectivePath(QRectF(0, 0, 200, 100)).boundingRect(), QRectF(7.5, 7.5, 185, 85));
+    EXPECT_EQ(standard->effectivePath(QRectF(0, 0, 200, 100)).boundingRect(),
+              QRectF(7.5, 7.5, 185, 85));
 }
 
 TEST_F(SharedViewsTest, ArcHasStraightSidesAndBottomAndTouchesTheTopInTheMiddle)
@@ -246,7 +258,8 @@ TEST_F(SharedViewsTest, BackgroundImageLiesBehindEverythingAndFillsTheScreen)
 
 TEST_F(SharedViewsTest, AlertHasTheAttentionTitleTheMessageAndOneOkThatCloses)
 {
-    putBundleFile(QStringLiteral("translations/TranslateDE.json"), R"({"translateArray":{"attention":"Achtung"}})");
+    putBundleFile(QStringLiteral("translations/TranslateDE.json"),
+                  R"({"translateArray":{"attention":"Achtung"}})");
     Defaults::setSelectedAppTranslate(QStringLiteral("DE"));
     auto *screen = new DefaultViewController;
     showInWindow(screen);
@@ -254,8 +267,10 @@ TEST_F(SharedViewsTest, AlertHasTheAttentionTitleTheMessageAndOneOkThatCloses)
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(screen->presentedViewController(), alert);
     EXPECT_EQ(alert->title(), QStringLiteral("Achtung"));
-    EXPECT_EQ(alert->findChild<QLabel *>(QStringLiteral("alertTitleLabel"))->text(), alert->title());
-    EXPECT_EQ(alert->findChild<QLabel *>(QStringLiteral("alertMessageLabel"))->text(), QStringLiteral("Pick a pack"));
+    EXPECT_EQ(alert->findChild<QLabel *>(QStringLiteral("alertTitleLabel"))->text(),
+              alert->title());
+    EXPECT_EQ(alert->findChild<QLabel *>(QStringLiteral("alertMessageLabel"))->text(),
+              QStringLiteral("Pick a pack"));
     ASSERT_EQ(alert->actions().size(), 1);
     EXPECT_EQ(alert->actions().first().title, QStringLiteral("OK"));
     EXPECT_EQ(alert->actions().first().style, AlertController::Action::Style::Default);

@@ -72,7 +72,8 @@ std::unique_ptr<View> sheet(QSize size, const QColor &color)
     return view;
 }
 
-QLabel *caption(QWidget *parent, const QString &text, QPoint at, const QColor &color = QColor(0x1B, 0x1B, 0x1F))
+QLabel *caption(QWidget *parent, const QString &text, QPoint at,
+                const QColor &color = QColor(0x1B, 0x1B, 0x1F))
 {
     auto *label = new QLabel(text, parent);
     label->setFont(systemFont(11, QFont::DemiBold));
@@ -89,7 +90,9 @@ void renderPalette()
 {
     auto page = sheet({390, 150}, Qt::white);
     const std::pair<const char *, QColor> swatches[] = {
-        {"turquoise", turquoiseColor()}, {"navy", navyColor()}, {"light gray", lightGrayColor()},
+        {"turquoise", turquoiseColor()},
+        {"navy", navyColor()},
+        {"light gray", lightGrayColor()},
         {"gray (bad hex)", colorFromHex(QStringLiteral("33DDC"))}};
     int x = 16;
     for (const auto &[name, color] : swatches) {
@@ -109,7 +112,8 @@ void renderBars()
 {
     auto page = sheet({390, 520}, lightGrayColor());
     int y = 0;
-    auto addBar = [&](const QString &model, const std::function<void(CustomNavigationBar *)> &look, const QString &title) {
+    auto addBar = [&](const QString &model, const std::function<void(CustomNavigationBar *)> &look,
+                      const QString &title) {
         Device::current().setModel(model);
         auto *bar = new CustomNavigationBar(page.get());
         bar->setGeometry(0, y, 390, 10);
@@ -118,26 +122,34 @@ void renderBars()
         look(bar);
         y += bar->height() + 24;
     };
-    addBar(QStringLiteral("iPhone 11"), [](CustomNavigationBar *bar) { bar->setBackArrow(); bar->addShadow(); },
-           QStringLiteral("ПРАВИЛА"));
-    addBar(QStringLiteral("iPhone SE (2nd generation)"),
-           [](CustomNavigationBar *bar) {
-               bar->setLeftButtonBordered(true);
-               bar->leftButton()->setTitle(QStringLiteral("EN"), Button::State::Normal);
-               bar->leftButton()->setTitleColor(Qt::white, Button::State::Normal);
-               bar->leftButton()->setTitleFont(namedFont(FontName::bloggerSansBold, 16));
-               bar->addShadow();
-           },
-           QStringLiteral("SETTINGS"));
-    addBar(QStringLiteral("iPhone 14"),
-           [](CustomNavigationBar *bar) {
-               bar->setBackgroundColor(Qt::white);
-               bar->setBlackBackArrow();
-               bar->setOtherAppsButton();
-           },
-           QStringLiteral("VEXLO"));
-    addBar(QStringLiteral("iPhone 14"), [](CustomNavigationBar *bar) { bar->setBackArrow(); },
-           QStringLiteral("ESPRESSIONI"));
+    addBar(
+        QStringLiteral("iPhone 11"),
+        [](CustomNavigationBar *bar) {
+            bar->setBackArrow();
+            bar->addShadow();
+        },
+        QStringLiteral("ПРАВИЛА"));
+    addBar(
+        QStringLiteral("iPhone SE (2nd generation)"),
+        [](CustomNavigationBar *bar) {
+            bar->setLeftButtonBordered(true);
+            bar->leftButton()->setTitle(QStringLiteral("EN"), Button::State::Normal);
+            bar->leftButton()->setTitleColor(Qt::white, Button::State::Normal);
+            bar->leftButton()->setTitleFont(namedFont(FontName::bloggerSansBold, 16));
+            bar->addShadow();
+        },
+        QStringLiteral("SETTINGS"));
+    addBar(
+        QStringLiteral("iPhone 14"),
+        [](CustomNavigationBar *bar) {
+            bar->setBackgroundColor(Qt::white);
+            bar->setBlackBackArrow();
+            bar->setOtherAppsButton();
+        },
+        QStringLiteral("VEXLO"));
+    addBar(
+        QStringLiteral("iPhone 14"), [](CustomNavigationBar *bar) { bar->setBackArrow(); },
+        QStringLiteral("ESPRESSIONI"));
     Device::current().setModel(QStringLiteral("iPhone 14"));
     save(page.get(), QStringLiteral("navigation_bars"));
 }
@@ -196,10 +208,12 @@ void renderSwitches()
 {
     auto page = sheet({390, 380}, Qt::white);
     caption(page.get(), QStringLiteral("default"), {20, 8});
-    addSwitch(page.get(), {20, 28, 350, 36}, {QStringLiteral("Item1"), QStringLiteral("Item2"), QStringLiteral("Item3")});
+    addSwitch(page.get(), {20, 28, 350, 36},
+              {QStringLiteral("Item1"), QStringLiteral("Item2"), QStringLiteral("Item3")});
 
     caption(page.get(), QStringLiteral("menu: two items, no gradient, turquoise thumb"), {20, 80});
-    auto *menu = addSwitch(page.get(), {20, 100, 350, 44}, {QStringLiteral("ВЫСКАЗЫВАНИЯ"), QStringLiteral("НАКАЗАНИЯ")});
+    auto *menu = addSwitch(page.get(), {20, 100, 350, 44},
+                           {QStringLiteral("ВЫСКАЗЫВАНИЯ"), QStringLiteral("НАКАЗАНИЯ")});
     menu->useGradient = false;
     menu->thumbColor = turquoiseColor();
     menu->containerBackgroundColor = Qt::white;
@@ -209,18 +223,23 @@ void renderSwitches()
     menu->selectItemAt(1, false);
 
     caption(page.get(), QStringLiteral("dragged between items 1 and 2"), {20, 160});
-    auto *dragged = addSwitch(page.get(), {20, 180, 350, 40},
-                              {QStringLiteral("A"), QStringLiteral("Much longer title"), QStringLiteral("Mid")});
+    auto *dragged = addSwitch(
+        page.get(), {20, 180, 350, 40},
+        {QStringLiteral("A"), QStringLiteral("Much longer title"), QStringLiteral("Mid")});
     page->show();
     dragged->touchesBegan(dragged->labelFrame(0).center());
-    dragged->touchesMoved({(dragged->labelFrame(1).center().x() + dragged->labelFrame(2).center().x()) / 2, 20});
+    dragged->touchesMoved(
+        {(dragged->labelFrame(1).center().x() + dragged->labelFrame(2).center().x()) / 2, 20});
 
     caption(page.get(), QStringLiteral("no item selected"), {20, 236});
-    auto *none = addSwitch(page.get(), {20, 256, 350, 36}, {QStringLiteral("Uno"), QStringLiteral("Due")});
+    auto *none =
+        addSwitch(page.get(), {20, 256, 350, 36}, {QStringLiteral("Uno"), QStringLiteral("Due")});
     none->setNoItemSelected(true);
 
-    caption(page.get(), QStringLiteral("titles wider than the slots: the switch widens"), {20, 308});
-    addSwitch(page.get(), {20, 328, 120, 30}, {QStringLiteral("Aussagen"), QStringLiteral("Strafen")});
+    caption(page.get(), QStringLiteral("titles wider than the slots: the switch widens"),
+            {20, 308});
+    addSwitch(page.get(), {20, 328, 120, 30},
+              {QStringLiteral("Aussagen"), QStringLiteral("Strafen")});
     save(page.get(), QStringLiteral("segmented_switches"));
 }
 
@@ -243,7 +262,8 @@ void renderScreenAndAlert()
     window.makeKeyAndVisible();
     save(&window, QStringLiteral("screen_with_background"));
 
-    auto *alert = new AlertController(QStringLiteral("Внимание"), QStringLiteral("Выберите хотя бы один пакет высказываний."));
+    auto *alert = new AlertController(QStringLiteral("Внимание"),
+                                      QStringLiteral("Выберите хотя бы один пакет высказываний."));
     alert->addAction({QStringLiteral("OK"), AlertController::Action::Style::Default, nullptr});
     screen->present(alert, true);
     save(&window, QStringLiteral("alert"));
@@ -278,9 +298,10 @@ void renderFonts()
 {
     auto page = sheet({390, 200}, Qt::white);
     int y = 16;
-    for (const QString &name : {FontName::museoSans700, FontName::museoSans900, FontName::bloggerSansBold,
-                                FontName::helveticaNeueLight}) {
-        auto *label = new QLabel(name + QStringLiteral("  Съешь же ещё этих булок · Spiel"), page.get());
+    for (const QString &name : {FontName::museoSans700, FontName::museoSans900,
+                                FontName::bloggerSansBold, FontName::helveticaNeueLight}) {
+        auto *label =
+            new QLabel(name + QStringLiteral("  Съешь же ещё этих булок · Spiel"), page.get());
         label->setFont(namedFont(name, 16));
         label->move(16, y);
         label->adjustSize();
@@ -305,9 +326,9 @@ int main(int argc, char **argv)
     QDir().mkpath(outputDir);
     auto scheduler = std::make_unique<testing::ManualClock>();
     manualClock = scheduler.get();
-    Environment::install(std::make_unique<Environment>(temp.filePath(QStringLiteral("data")),
-                                                       QStringLiteral(VEXLO_RESOURCES), std::move(scheduler),
-                                                       std::make_unique<testing::TestRandom>()));
+    Environment::install(std::make_unique<Environment>(
+        temp.filePath(QStringLiteral("data")), QStringLiteral(VEXLO_RESOURCES),
+        std::move(scheduler), std::make_unique<testing::TestRandom>()));
 
     renderPalette();
     renderBars();
