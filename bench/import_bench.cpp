@@ -34,16 +34,22 @@ namespace {
 constexpr int statementCount = 80000;
 constexpr int punishmentCount = 20000;
 const char *const locales[] = {"ru", "en", "de", "es", "it"};
-const char *const textPackKeys[] = {"general", "sex", "trash", "ero", "mass", "secr", "pruriency", "spree"};
+const char *const textPackKeys[] = {"general", "sex",  "trash",     "ero",
+                                    "mass",    "secr", "pruriency", "spree"};
 const char *const punishPackKeys[] = {"general", "trash", "debauchery", "sexualappetite"};
 
 // Words to build card texts of a realistic length and alphabet.
 const char *const words[][12] = {
-    {"никогда", "не", "целовал", "друга", "на", "вечеринке", "в", "три", "часа", "ночи", "тайком", "смеялся"},
-    {"never", "have", "I", "ever", "kissed", "a", "friend", "at", "the", "party", "secretly", "laughed"},
-    {"ich", "hab", "noch", "nie", "einen", "Freund", "auf", "der", "Party", "heimlich", "geküsst", "gelacht"},
-    {"yo", "nunca", "he", "besado", "a", "un", "amigo", "en", "la", "fiesta", "a escondidas", "reído"},
-    {"non", "ho", "mai", "baciato", "un", "amico", "alla", "festa", "di", "nascosto", "riso", "ballato"},
+    {"никогда", "не", "целовал", "друга", "на", "вечеринке", "в", "три", "часа", "ночи", "тайком",
+     "смеялся"},
+    {"never", "have", "I", "ever", "kissed", "a", "friend", "at", "the", "party", "secretly",
+     "laughed"},
+    {"ich", "hab", "noch", "nie", "einen", "Freund", "auf", "der", "Party", "heimlich", "geküsst",
+     "gelacht"},
+    {"yo", "nunca", "he", "besado", "a", "un", "amigo", "en", "la", "fiesta", "a escondidas",
+     "reído"},
+    {"non", "ho", "mai", "baciato", "un", "amico", "alla", "festa", "di", "nascosto", "riso",
+     "ballato"},
 };
 
 struct Generator
@@ -120,8 +126,8 @@ int writeContentSet(const QString &directory)
         const int language = i % 5;
         const int packIndex = int(g.next() % (std::size(textPackKeys) + 1));
         card(text, 100000 + i, language,
-             packIndex == int(std::size(textPackKeys)) ? -1 : 10 + packIndex,
-             1 + int(g.next() % 3), 1);
+             packIndex == int(std::size(textPackKeys)) ? -1 : 10 + packIndex, 1 + int(g.next() % 3),
+             1);
     }
     for (int i = 0; i < punishmentCount; ++i) {
         const int language = i % 5;
@@ -152,7 +158,10 @@ QTemporaryDir &workDir()
     static QTemporaryDir dir;
     return dir;
 }
-QString bundleDir() { return workDir().filePath(QStringLiteral("bundle")); }
+QString bundleDir()
+{
+    return workDir().filePath(QStringLiteral("bundle"));
+}
 int totalRows = 0;
 
 // A fresh, opened store in a new data directory, as at a first launch.
@@ -161,9 +170,8 @@ void installFreshEnvironment(int run)
     Environment::install(nullptr);
     const QString data = workDir().filePath(QStringLiteral("app-%1").arg(run));
     QDir(data).removeRecursively();
-    Environment::install(std::make_unique<Environment>(data, bundleDir(),
-                                                       std::make_unique<QtScheduler>(),
-                                                       std::make_unique<SystemRandom>()));
+    Environment::install(std::make_unique<Environment>(
+        data, bundleDir(), std::make_unique<QtScheduler>(), std::make_unique<SystemRandom>()));
     Defaults::setSelectedAppTranslate(QStringLiteral("EN"));
     CoreDataManager::shared().mainContext();
 }
@@ -209,8 +217,9 @@ struct Reference
         };
         prepare("INSERT INTO Pack_text (pack_text_id, name, locale, is_select) VALUES (?, ?, ?, 1)",
                 &packText);
-        prepare("INSERT INTO Pack_punish (pack_punish_id, name, locale, is_select) VALUES (?, ?, ?, 1)",
-                &packPunish);
+        prepare(
+            "INSERT INTO Pack_punish (pack_punish_id, name, locale, is_select) VALUES (?, ?, ?, 1)",
+            &packPunish);
         prepare("INSERT INTO Text (text_id, pack_id, level, category_id, img, locale, text, "
                 "show_count) VALUES (?, ?, ?, ?, ?, ?, ?, 0)",
                 &text);
@@ -254,7 +263,9 @@ struct Reference
     void packs(const char *file, sqlite3_stmt *insert)
     {
         simdjson::padded_string json;
-        if (simdjson::padded_string::load(QDir(bundleDir()).filePath(QLatin1String(file)).toStdString()).get(json))
+        if (simdjson::padded_string::load(
+                QDir(bundleDir()).filePath(QLatin1String(file)).toStdString())
+                .get(json))
             return;
         simdjson::ondemand::parser parser;
         simdjson::ondemand::document doc = parser.iterate(json);
@@ -271,10 +282,12 @@ struct Reference
                         name = {};
                 }
             const size_t split = name.rfind('_');
-            const std::string_view locale =
-                split == std::string_view::npos ? std::string_view("unknown") : name.substr(split + 1);
+            const std::string_view locale = split == std::string_view::npos
+                                                ? std::string_view("unknown")
+                                                : name.substr(split + 1);
             const auto known = packNames.find(std::string(name));
-            const std::string display = known != packNames.end() ? known->second : std::string(name);
+            const std::string display =
+                known != packNames.end() ? known->second : std::string(name);
             sqlite3_bind_int(insert, 1, id);
             sqlite3_bind_text(insert, 2, display.data(), int(display.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(insert, 3, locale.data(), int(locale.size()), SQLITE_TRANSIENT);
@@ -286,7 +299,9 @@ struct Reference
     void cards(const char *file, sqlite3_stmt *insert)
     {
         simdjson::padded_string json;
-        if (simdjson::padded_string::load(QDir(bundleDir()).filePath(QLatin1String(file)).toStdString()).get(json))
+        if (simdjson::padded_string::load(
+                QDir(bundleDir()).filePath(QLatin1String(file)).toStdString())
+                .get(json))
             return;
         simdjson::ondemand::parser parser;
         simdjson::ondemand::document doc = parser.iterate(json);
@@ -391,7 +406,8 @@ int main(int argc, char **argv)
     const QString writeOnly = QStringLiteral("--write-content-set=");
     for (int i = 1; i < argc; ++i)
         if (QString::fromLocal8Bit(argv[i]).startsWith(writeOnly)) {
-            std::printf("%d rows\n", writeContentSet(QString::fromLocal8Bit(argv[i]).mid(writeOnly.size())));
+            std::printf("%d rows\n",
+                        writeContentSet(QString::fromLocal8Bit(argv[i]).mid(writeOnly.size())));
             return 0;
         }
     benchmark::Initialize(&argc, argv);
@@ -414,8 +430,7 @@ int main(int argc, char **argv)
     if (import > 0.0 && raw > 0.0) {
         // Rows per second of the import over those of the reference: the same rows, so the
         // inverse ratio of the times.
-        std::printf("rows=%d import_median_ms=%.1f raw_median_ms=%.1f\n", totalRows,
-                    import, raw);
+        std::printf("rows=%d import_median_ms=%.1f raw_median_ms=%.1f\n", totalRows, import, raw);
         std::printf("import_vs_raw_throughput=%.3f\n", raw / import);
     }
     benchmark::Shutdown();

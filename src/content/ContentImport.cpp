@@ -74,7 +74,8 @@ simdjson::error_code consume(json::value value)
             json::field field;
             std::string_view key;
             if (simdjson::error_code error = std::move(item).get(field);
-                error || (error = field.unescaped_key().get(key)) || (error = consume(field.value())))
+                error || (error = field.unescaped_key().get(key)) ||
+                (error = consume(field.value())))
                 return error;
         }
         return simdjson::SUCCESS;
@@ -140,7 +141,8 @@ simdjson::error_code readElement(json::object object, ContentElement &e, Repeate
     for (auto item : object) {
         json::field field;
         std::string_view key;
-        if (simdjson::error_code error = std::move(item).get(field); error || (error = field.unescaped_key().get(key)))
+        if (simdjson::error_code error = std::move(item).get(field);
+            error || (error = field.unescaped_key().get(key)))
             return error;
         simdjson::error_code error;
         if (key == "id")
@@ -178,8 +180,7 @@ std::pair<QString, QString> packNameAndLocale(const std::optional<QString> &raw)
     // Only the first and the last part count: for a_b_c the key is a and the language c.
     const QString key = raw->left(first);
     const QString locale = raw->mid(raw->lastIndexOf(u'_') + 1);
-    const std::optional<QString> name =
-        TranslateHelper::shared().packName(locale, localized(key));
+    const std::optional<QString> name = TranslateHelper::shared().packName(locale, localized(key));
     return {name && !name->isEmpty() ? *name : *raw, locale};
 }
 
@@ -248,8 +249,8 @@ std::optional<ContentElements> readContentFile(const QString &name)
     std::string_view root;
     if (document.raw_json().get(root))
         return std::nullopt;
-    const std::string_view rest =
-        std::string_view(contents).substr(std::min(contents.size(), size_t(root.data() - contents.data()) + root.size()));
+    const std::string_view rest = std::string_view(contents).substr(
+        std::min(contents.size(), size_t(root.data() - contents.data()) + root.size()));
     if (rest.find_first_not_of(" \t\n\r") != std::string_view::npos)
         return std::nullopt;
     document.rewind();

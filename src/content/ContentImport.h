@@ -36,10 +36,12 @@ std::optional<ContentElements> readContentFile(const QString &name);
 
 // One pack row per element, inserted into the shared store's context: the id (0 when
 // missing), and the display name and content language from the "name" key, e.g. sex_ru.
-template <class Pack> void importPacks(const ContentElements &elements, void (Pack::*setId)(qint32));
+template <class Pack>
+void importPacks(const ContentElements &elements, void (Pack::*setId)(qint32));
 // One card row per element, inserted into the shared store's context: the integers (-1
 // when missing) and the strings (absent when missing).
-template <class Card> void importCards(const ContentElements &elements, void (Card::*setId)(qint32));
+template <class Card>
+void importCards(const ContentElements &elements, void (Card::*setId)(qint32));
 
 // At every launch but the first: when the running version's content has not been loaded
 // (its marker is absent or not true), or this run's store was reset, wipes the four

@@ -11,12 +11,9 @@ struct Row
 };
 
 constexpr Row rows[] = {
-    {AppLanguage::English, u"EN", u"English"},
-    {AppLanguage::Russian, u"RU", u"Русский"},
-    {AppLanguage::German, u"DE", u"Deutsch"},
-    {AppLanguage::Italian, u"IT", u"Italiano"},
-    {AppLanguage::Spanish, u"ES", u"Español"},
-    {AppLanguage::None, u"NONE", u""},
+    {AppLanguage::English, u"EN", u"English"}, {AppLanguage::Russian, u"RU", u"Русский"},
+    {AppLanguage::German, u"DE", u"Deutsch"},  {AppLanguage::Italian, u"IT", u"Italiano"},
+    {AppLanguage::Spanish, u"ES", u"Español"}, {AppLanguage::None, u"NONE", u""},
 };
 
 const Row &rowOf(AppLanguage::Value value)

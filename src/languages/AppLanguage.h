@@ -14,7 +14,15 @@ namespace vexlo {
 class AppLanguage
 {
 public:
-    enum Value { English, Russian, German, Italian, Spanish, None };
+    enum Value
+    {
+        English,
+        Russian,
+        German,
+        Italian,
+        Spanish,
+        None
+    };
 
     constexpr AppLanguage(Value value) : v(value) {}
 
@@ -22,8 +30,7 @@ public:
     static std::optional<AppLanguage> fromRawValue(const QString &rawValue);
 
     // The languages the language screen offers, in tile order.
-    static constexpr std::array<Value, 5> allLanguages{Russian, English, German, Spanish,
-                                                       Italian};
+    static constexpr std::array<Value, 5> allLanguages{Russian, English, German, Spanish, Italian};
 
     constexpr Value value() const { return v; }
     QString rawValue() const;

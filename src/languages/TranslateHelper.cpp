@@ -46,8 +46,7 @@ constexpr PackNameRow packNameRows[] = {
     {u"fury",
      {u"Небывалые приключения", u"Old pirates", u"Abenteuerliches Leben", nullptr, nullptr,
       nullptr}},
-    {u"pruriency",
-     {u"Похотливость", u"Pruriency", u"Boom", u"Festival", u"Festival", u""}},
+    {u"pruriency", {u"Похотливость", u"Pruriency", u"Boom", u"Festival", u"Festival", u""}},
     {u"sexualappetite",
      {u"Прелюдии", u"Sexual appetite", u"Sexueller Appetit", u"Apetito sexual",
       u"Appetito sessuale", u""}},
@@ -106,8 +105,7 @@ TranslateHelper::TranslateHelper()
     : packsNameRU(packNameTable(0)), packsNameEN(packNameTable(1)), packsNameDE(packNameTable(2)),
       packsNameES(packNameTable(3)), packsNameIT(packNameTable(4)), packsNameTR(packNameTable(5)),
       preferredLanguages(&TranslateHelper::systemPreferredLanguages)
-{
-}
+{}
 
 TranslateHelper &TranslateHelper::shared()
 {
@@ -154,8 +152,8 @@ void TranslateHelper::loadTranslations()
 
 void TranslateHelper::loadTranslationsForCode(const QString &code)
 {
-    translateDictionary = readTranslationFile(translationFileName(code)).value_or(
-        QHash<QString, QString>());
+    translateDictionary =
+        readTranslationFile(translationFileName(code)).value_or(QHash<QString, QString>());
 }
 
 std::optional<QString> TranslateHelper::packName(const QString &locale, const QString &key) const
@@ -223,7 +221,8 @@ QString localizedWithFormat(const QString &key, const QStringList &arguments)
         qsizetype j = i + 1;
         while (j < format.size() && format.at(j).isDigit())
             ++j;
-        if (j > i + 1 && j + 1 < format.size() && format.at(j) == u'$' && format.at(j + 1) == u'@') {
+        if (j > i + 1 && j + 1 < format.size() && format.at(j) == u'$' &&
+            format.at(j + 1) == u'@') {
             const int position = format.mid(i + 1, j - i - 1).toInt();
             result += arguments.value(position - 1);
             i = j + 1;

@@ -11,15 +11,14 @@ namespace vexlo {
 
 void NotificationCenter::Registry::remove(std::uint64_t id)
 {
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [id](const Entry &e) { return e.id == id; }),
-                  entries.end());
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(), [id](const Entry &e) { return e.id == id; }),
+        entries.end());
 }
 
 NotificationCenter::Observation::Observation(Observation &&other) noexcept
     : registry(std::move(other.registry)), id(std::exchange(other.id, 0))
-{
-}
+{}
 
 NotificationCenter::Observation &
 NotificationCenter::Observation::operator=(Observation &&other) noexcept
@@ -114,10 +113,10 @@ void NotificationCenter::post(const QString &name)
 
 int NotificationCenter::observerCount(const QString &name) const
 {
-    return int(std::count_if(registry->entries.begin(), registry->entries.end(),
-                             [&](const Entry &e) {
-                                 return e.name == name && (!e.owned || !e.owner.isNull());
-                             }));
+    return int(
+        std::count_if(registry->entries.begin(), registry->entries.end(), [&](const Entry &e) {
+            return e.name == name && (!e.owned || !e.owner.isNull());
+        }));
 }
 
 } // namespace vexlo

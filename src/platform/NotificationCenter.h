@@ -41,8 +41,7 @@ public:
         friend class NotificationCenter;
         Observation(std::weak_ptr<Registry> registry, std::uint64_t id)
             : registry(std::move(registry)), id(id)
-        {
-        }
+        {}
 
         std::weak_ptr<Registry> registry;
         std::uint64_t id = 0;
@@ -74,7 +73,7 @@ private:
         std::uint64_t id;
         QString name;
         std::shared_ptr<Handler> handler;
-        bool owned = false;           // tied to a QObject rather than a token
+        bool owned = false; // tied to a QObject rather than a token
         QPointer<QObject> owner;
     };
     struct Registry

@@ -1,10 +1,10 @@
+#include "AppLanguage.h"
 #include "ContentImport.h"
 #include "CoreDataManager.h"
 #include "Defaults.h"
 #include "Pack_punish.h"
 #include "Pack_text.h"
 #include "Punish.h"
-#include "AppLanguage.h"
 #include "Text.h"
 #include "VexloTest.h"
 
@@ -23,7 +23,8 @@ namespace {
 
 // A small content set: two statement packs and one punishment pack in English, one pack in
 // Russian, three statements, two punishments.
-const QByteArray packText = R"([{"id": "10", "name": "general_en"}, {"id": "19", "name": "trash_en"},
+const QByteArray packText =
+    R"([{"id": "10", "name": "general_en"}, {"id": "19", "name": "trash_en"},
                                 {"id": "10", "name": "general_ru"}])";
 const QByteArray packPunish = R"([{"id": "15", "name": "general_en"}])";
 const QByteArray texts = R"([
@@ -52,7 +53,8 @@ protected:
     {
         QDir(bundleDir()).mkpath(QStringLiteral("content"));
         for (const auto &[name, contents] : files) {
-            QFile file(QDir(bundleDir()).filePath(QStringLiteral("content/") + name + QLatin1String(".json")));
+            QFile file(QDir(bundleDir())
+                           .filePath(QStringLiteral("content/") + name + QLatin1String(".json")));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(contents);
         }
@@ -69,8 +71,8 @@ protected:
     // The rows of an entity in the order they were created.
     template <class T> std::vector<T *> rows()
     {
-        FetchResult<T> result = manager().mainContext().fetch<T>(
-            {T::entityDescription().name, {}, {}});
+        FetchResult<T> result =
+            manager().mainContext().fetch<T>({T::entityDescription().name, {}, {}});
         EXPECT_TRUE(result.ok());
         return result.objects;
     }
@@ -106,12 +108,13 @@ protected:
     {
         static int commits;
         commits = 0;
-        sqlite3_commit_hook(manager().persistentStoreCoordinator().database().getHandle(),
-                            [](void *count) {
-                                ++*static_cast<int *>(count);
-                                return 0; // let the commit go ahead
-                            },
-                            &commits);
+        sqlite3_commit_hook(
+            manager().persistentStoreCoordinator().database().getHandle(),
+            [](void *count) {
+                ++*static_cast<int *>(count);
+                return 0; // let the commit go ahead
+            },
+            &commits);
         return &commits;
     }
 };
@@ -213,20 +216,28 @@ TEST_F(ImportTest, PackNamesResolveThroughTheTextsAndTheTableOfTheirLanguage)
         QString name, locale;
     };
     const Case cases[] = {
-        {R"({"id": "10", "name": "general_en"})", 10, QStringLiteral("General"), QStringLiteral("en")},
-        {R"({"id": "11", "name": "general_RU"})", 11, QStringLiteral("Разное"), QStringLiteral("RU")},
-        {R"({"id": "12", "name": "newyear"})", 12, QStringLiteral("newyear"), QStringLiteral("unknown")},
+        {R"({"id": "10", "name": "general_en"})", 10, QStringLiteral("General"),
+         QStringLiteral("en")},
+        {R"({"id": "11", "name": "general_RU"})", 11, QStringLiteral("Разное"),
+         QStringLiteral("RU")},
+        {R"({"id": "12", "name": "newyear"})", 12, QStringLiteral("newyear"),
+         QStringLiteral("unknown")},
         {R"({"id": "x", "name": "ero_de"})", 0, QStringLiteral("Erotisch"), QStringLiteral("de")},
         {R"({"id": "+3", "name": 5})", 3, QStringLiteral(""), QStringLiteral("unknown")},
         {R"({})", 0, QStringLiteral(""), QStringLiteral("unknown")},
-        {R"({"id": "13", "name": "childhood_de"})", 13, QStringLiteral("childhood_de"), QStringLiteral("de")},
-        {R"({"id": "14", "name": "flugegeheimen_es"})", 14, QStringLiteral("flugegeheimen_es"), QStringLiteral("es")},
-        {R"({"id": "15", "name": "General_en"})", 15, QStringLiteral("General_en"), QStringLiteral("en")},
+        {R"({"id": "13", "name": "childhood_de"})", 13, QStringLiteral("childhood_de"),
+         QStringLiteral("de")},
+        {R"({"id": "14", "name": "flugegeheimen_es"})", 14, QStringLiteral("flugegeheimen_es"),
+         QStringLiteral("es")},
+        {R"({"id": "15", "name": "General_en"})", 15, QStringLiteral("General_en"),
+         QStringLiteral("en")},
         {R"({"id": "16", "name": "mass_fr"})", 16, QStringLiteral("mass_fr"), QStringLiteral("fr")},
-        {R"({"id": "17", "name": "ero_b_it"})", 17, QStringLiteral("Erotico"), QStringLiteral("it")},
+        {R"({"id": "17", "name": "ero_b_it"})", 17, QStringLiteral("Erotico"),
+         QStringLiteral("it")},
         {R"({"id": "18", "name": "general_"})", 18, QStringLiteral("general_"), QStringLiteral("")},
         // The key is looked up as a text first: "punish" has a text, "sex" reads as "general".
-        {R"({"id": "19", "name": "punish_en"})", 19, QStringLiteral("punish_en"), QStringLiteral("en")},
+        {R"({"id": "19", "name": "punish_en"})", 19, QStringLiteral("punish_en"),
+         QStringLiteral("en")},
         {R"({"id": "20", "name": "sex_en"})", 20, QStringLiteral("General"), QStringLiteral("en")},
         {R"(7)", 0, QStringLiteral(""), QStringLiteral("unknown")},
     };
@@ -284,7 +295,8 @@ TEST_F(ImportTest, AFileThatIsMissingOrMalformedAnywhereGivesNoRowsAndTheOthersS
 
 TEST_F(ImportTest, AByteOrderMarkAndTrailingWhiteSpaceAreAccepted)
 {
-    putContent({{QStringLiteral("text"), "\xef\xbb\xbf[{\"id\": \"1\"}, {\"id\": \"2\"}]\r\n\t \n"}});
+    putContent(
+        {{QStringLiteral("text"), "\xef\xbb\xbf[{\"id\": \"1\"}, {\"id\": \"2\"}]\r\n\t \n"}});
     ASSERT_TRUE(manager().importContent());
     EXPECT_EQ(rows<Text>().size(), 2u);
 }
@@ -297,7 +309,8 @@ TEST_F(ImportTest, TheWholeImportIsOneTransaction)
     EXPECT_EQ(*commits, 1);
     EXPECT_EQ(counts(), (std::vector<int>{3, 1, 3, 2}));
 
-    setBundleInfo(QJsonObject{{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.5")}});
+    setBundleInfo(
+        QJsonObject{{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.5")}});
     commits = countCommits();
     ASSERT_TRUE(updateContentIfVersionChanged()); // wipe and import: still one transaction
     EXPECT_EQ(*commits, 1);
@@ -320,7 +333,8 @@ TEST_F(ImportTest, OneVersionImportsOnceAndANewVersionStartsOver)
     EXPECT_TRUE(playedStateKept());
 
     // First launch of 2.5: every row replaced, ticks and deal counters start over.
-    setBundleInfo(QJsonObject{{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.5")}});
+    setBundleInfo(
+        QJsonObject{{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.5")}});
     EXPECT_TRUE(updateContentIfVersionChanged());
     EXPECT_EQ(counts(), (std::vector<int>{3, 1, 3, 2}));
     for (Pack_text *pack : rows<Pack_text>())
@@ -339,7 +353,8 @@ TEST_F(ImportTest, AMarkerThatIsNotTheBooleanTrueMeansTheVersionIsNotLoaded)
 {
     putSmallContentSet();
     ASSERT_TRUE(manager().importContent());
-    for (const QVariant &value : {QVariant(false), QVariant(QStringLiteral("true")), QVariant(qint64(1))}) {
+    for (const QVariant &value :
+         {QVariant(false), QVariant(QStringLiteral("true")), QVariant(qint64(1))}) {
         SCOPED_TRACE(value.toString().toStdString());
         Environment::current().userDefaults().setObject(marker("2.4"), value);
         play();
@@ -408,7 +423,8 @@ TEST_F(ImportTest, AReloadWhoseSaveFailsIsTriedAgainAtTheNextLaunch)
     ASSERT_TRUE(manager().importContent());
     markContentVersion();
     play();
-    setBundleInfo(QJsonObject{{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.5")}});
+    setBundleInfo(
+        QJsonObject{{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.5")}});
 
     // Another writer holds the file: the save cannot take its lock.
     manager().mainContext();
@@ -437,7 +453,8 @@ protected:
     void SetUp() override
     {
         ImportTest::SetUp();
-        ASSERT_TRUE(copyTree(QStringLiteral(VEXLO_SOURCE_RESOURCES), QDir(bundleDir()).filePath(QStringLiteral("resources"))));
+        ASSERT_TRUE(copyTree(QStringLiteral(VEXLO_SOURCE_RESOURCES),
+                             QDir(bundleDir()).filePath(QStringLiteral("resources"))));
         relaunch();
     }
 
@@ -448,7 +465,8 @@ protected:
         std::set<qint32> packIds;
         for (Pack *pack : rows<Pack>())
             if (pack->locale() == locale) {
-                EXPECT_TRUE(packIds.insert(pack->packId()).second) << "pack id twice: " << pack->packId();
+                EXPECT_TRUE(packIds.insert(pack->packId()).second)
+                    << "pack id twice: " << pack->packId();
                 // A display name, not the raw "key_language".
                 EXPECT_FALSE(pack->name().isEmpty() || pack->name().contains(u'_'))
                     << pack->name().toStdString();

@@ -1,4 +1,5 @@
 #include "NotificationCenter.h"
+
 #include "VexloTest.h"
 
 #include <QObject>

@@ -1,5 +1,6 @@
-#include "Defaults.h"
 #include "TranslateHelper.h"
+
+#include "Defaults.h"
 #include "VexloTest.h"
 
 #include <QDir>
@@ -22,21 +23,24 @@ protected:
     {
         VexloTest::SetUp();
         for (const char *code : {"EN", "RU", "DE", "IT", "ES"})
-            writeTranslation(code, translationFile(QStringLiteral("settings-") + QLatin1String(code)));
+            writeTranslation(code,
+                             translationFile(QStringLiteral("settings-") + QLatin1String(code)));
         relaunch();
     }
 
     // Writes the file in place; the bundle sees a new file only after a relaunch.
     void writeTranslation(const char *code, const QByteArray &contents)
     {
-        QFile file(QDir(bundleDir()).filePath(QStringLiteral("Translate%1.json").arg(QLatin1String(code))));
+        QFile file(QDir(bundleDir())
+                       .filePath(QStringLiteral("Translate%1.json").arg(QLatin1String(code))));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(contents);
     }
 
     void removeTranslation(const char *code)
     {
-        QFile::remove(QDir(bundleDir()).filePath(QStringLiteral("Translate%1.json").arg(QLatin1String(code))));
+        QFile::remove(QDir(bundleDir())
+                          .filePath(QStringLiteral("Translate%1.json").arg(QLatin1String(code))));
         relaunch();
     }
 
@@ -50,15 +54,15 @@ TEST_F(TranslateHelperTest, TheDevicesFirstLanguageChoosesTheCodeByItsPrefix)
 {
     const std::pair<QStringList, const char *> cases[] = {
         {{"ru-RU", "en-US"}, "RU"},
-        {{"es-419"}, "ES"},        // Spanish (Latin America)
+        {{"es-419"}, "ES"}, // Spanish (Latin America)
         {{"es-ES"}, "ES"},
         {{"de-AT"}, "DE"},
         {{"it"}, "IT"},
         {{"tr-TR", "ru-RU"}, "EN"}, // only the first entry counts
         {{"fr-FR"}, "EN"},
         {{"pt-BR"}, "EN"},
-        {{"RU"}, "RU"},            // compared in lower case
-        {{}, "EN"},                // a device that names no language
+        {{"RU"}, "RU"}, // compared in lower case
+        {{}, "EN"},     // a device that names no language
         {{""}, "EN"},
     };
     for (const auto &[device, expected] : cases) {
@@ -83,14 +87,15 @@ TEST_F(TranslateHelperTest, TheFirstLookupWithoutAStoredLanguageDerivesItFromThe
 TEST_F(TranslateHelperTest, TheStoredCodeChoosesTheFileByExactComparison)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"RU", "RU"}, {"DE", "DE"}, {"ES", "ES"}, {"IT", "IT"}, {"EN", "EN"},
-        {"ru", "EN"}, {"FR", "EN"}, {"NONE", "EN"},
+        {"RU", "RU"}, {"DE", "DE"}, {"ES", "ES"}, {"IT", "IT"},
+        {"EN", "EN"}, {"ru", "EN"}, {"FR", "EN"}, {"NONE", "EN"},
     };
     for (const auto &[stored, file] : cases) {
         SCOPED_TRACE(stored);
         Defaults::setSelectedAppTranslate(QLatin1String(stored));
         TranslateHelper::shared().loadTranslations();
-        EXPECT_EQ(localized(QStringLiteral("settings")), QStringLiteral("settings-") + QLatin1String(file));
+        EXPECT_EQ(localized(QStringLiteral("settings")),
+                  QStringLiteral("settings-") + QLatin1String(file));
     }
 }
 
@@ -167,20 +172,22 @@ TEST_F(TranslateHelperTest, FormatsTakeTheirArgumentsInOrder)
         {"missing %@", "missing 53"}, // no text: the key itself is the format
     };
     for (const auto &[key, expected] : cases)
-        EXPECT_EQ(localizedWithFormat(QString::fromUtf8(key), {QStringLiteral("53"), QStringLiteral("57")}),
+        EXPECT_EQ(localizedWithFormat(QString::fromUtf8(key),
+                                      {QStringLiteral("53"), QStringLiteral("57")}),
                   QString::fromUtf8(expected))
             << key;
-    EXPECT_EQ(localizedWithFormat(QStringLiteral("two"), {QStringLiteral("1")}), QStringLiteral("1 of "));
+    EXPECT_EQ(localizedWithFormat(QStringLiteral("two"), {QStringLiteral("1")}),
+              QStringLiteral("1 of "));
 }
 
 TEST(PluralKeyTest, TheRuleChoosesOneFewOrMany)
 {
     const QStringList forms{QStringLiteral("one"), QStringLiteral("few"), QStringLiteral("many")};
     const std::pair<qint64, const char *> cases[] = {
-        {0, "many"},   {1, "one"},    {2, "few"},    {3, "few"},    {4, "few"},
-        {5, "many"},   {11, "many"},  {12, "many"},  {14, "many"},  {19, "many"},
-        {20, "many"},  {21, "one"},   {22, "few"},   {25, "many"},  {53, "few"},
-        {101, "one"},  {111, "many"}, {112, "many"}, {1001, "one"}, {1012, "many"},
+        {0, "many"},  {1, "one"},    {2, "few"},    {3, "few"},    {4, "few"},
+        {5, "many"},  {11, "many"},  {12, "many"},  {14, "many"},  {19, "many"},
+        {20, "many"}, {21, "one"},   {22, "few"},   {25, "many"},  {53, "few"},
+        {101, "one"}, {111, "many"}, {112, "many"}, {1001, "one"}, {1012, "many"},
     };
     for (const auto &[count, form] : cases)
         EXPECT_EQ(pluralKey(count, forms, QStringLiteral("other")), QLatin1String(form)) << count;
@@ -205,7 +212,7 @@ TEST(PackNameTest, TablesByLowerCasedLocaleAndExactKey)
     };
     const Case cases[] = {
         {"RU", "general", QStringLiteral("Разное")},
-        {"ru", "General", std::nullopt}, // keys are case-sensitive
+        {"ru", "General", std::nullopt},    // keys are case-sensitive
         {"tr", "mass", QStringLiteral("")}, // held without a name
         {"tr", "general", QStringLiteral("Çeşitli")},
         {"fr", "general", std::nullopt},
@@ -232,9 +239,10 @@ TEST(PackNameTest, EveryTableHoldsItsRows)
     const std::pair<const char *, int> sizes[] = {{"ru", 23}, {"en", 23}, {"de", 23},
                                                   {"es", 18}, {"it", 18}, {"tr", 18}};
     static const char *const keys[] = {
-        "general", "sex", "childhood", "trash", "alco", "alcohol", "travel", "adventure",
-        "food", "secrets", "ero", "street", "mass", "newyear", "secr", "flugegeheimen",
-        "spree", "drunkensailor", "heat", "fury", "pruriency", "sexualappetite", "debauchery"};
+        "general", "sex",       "childhood", "trash",          "alco",      "alcohol",
+        "travel",  "adventure", "food",      "secrets",        "ero",       "street",
+        "mass",    "newyear",   "secr",      "flugegeheimen",  "spree",     "drunkensailor",
+        "heat",    "fury",      "pruriency", "sexualappetite", "debauchery"};
     for (const auto &[locale, size] : sizes) {
         int held = 0;
         for (const char *key : keys)

@@ -9,21 +9,57 @@ namespace vexlo::testing {
 namespace {
 
 // Every key a screen looks up.
-const char *const screenKeys[] = {
-    "settings", "begin", "expressions", "punishment", "errorSelectedTextPack",
-    "errorSelectedPunishPack", "attention", "totalSaying", "totalPunisments",
-    "andOneMoreSaying", "andFewMoreSaying", "andManyMoreSaying", "andOtherMoreSaying",
-    "onRight", "onLeft", "onward", "punish", "chooseLang", "howPlay", "ruleText1", "ruleText2",
-    "ruleText3", "ruleText4", "rule", "fullRuleText", "newRateAppTitle", "remindLater", "thanks",
-    "permitNotifications", "notificationsInTime", "contentIsUpdating", "ourApps",
-    "otherAppName1", "otherAppName2", "otherAppName3", "otherAppName4", "otherAppName5",
-    "otherAppDescription1", "otherAppDescription2", "otherAppDescription3",
-    "otherAppDescription4", "otherAppDescription5"};
+const char *const screenKeys[] = {"settings",
+                                  "begin",
+                                  "expressions",
+                                  "punishment",
+                                  "errorSelectedTextPack",
+                                  "errorSelectedPunishPack",
+                                  "attention",
+                                  "totalSaying",
+                                  "totalPunisments",
+                                  "andOneMoreSaying",
+                                  "andFewMoreSaying",
+                                  "andManyMoreSaying",
+                                  "andOtherMoreSaying",
+                                  "onRight",
+                                  "onLeft",
+                                  "onward",
+                                  "punish",
+                                  "chooseLang",
+                                  "howPlay",
+                                  "ruleText1",
+                                  "ruleText2",
+                                  "ruleText3",
+                                  "ruleText4",
+                                  "rule",
+                                  "fullRuleText",
+                                  "newRateAppTitle",
+                                  "remindLater",
+                                  "thanks",
+                                  "permitNotifications",
+                                  "notificationsInTime",
+                                  "contentIsUpdating",
+                                  "ourApps",
+                                  "otherAppName1",
+                                  "otherAppName2",
+                                  "otherAppName3",
+                                  "otherAppName4",
+                                  "otherAppName5",
+                                  "otherAppDescription1",
+                                  "otherAppDescription2",
+                                  "otherAppDescription3",
+                                  "otherAppDescription4",
+                                  "otherAppDescription5"};
 
 // Texts that go on buttons, bars and switch items, upper-cased, on a phone-wide screen.
-const char *const shortKeys[] = {"settings", "begin", "expressions", "punishment", "attention",
-                                 "onward", "punish", "chooseLang", "howPlay", "rule",
-                                 "remindLater", "thanks", "ourApps", "permitNotifications"};
+const char *const shortKeys[] = {"settings",    "begin",
+                                 "expressions", "punishment",
+                                 "attention",   "onward",
+                                 "punish",      "chooseLang",
+                                 "howPlay",     "rule",
+                                 "remindLater", "thanks",
+                                 "ourApps",     "permitNotifications"};
 
 // The placeholders of a text, in order ("%@", "%1$@").
 QStringList placeholders(const QString &text)
@@ -80,8 +116,11 @@ TEST_F(TranslationFilesTest, AllLanguagesHaveTheSameKeysAndPlaceholders)
                 << text.key().toStdString();
     }
     // The preview's count goes into these through one string placeholder.
-    for (const char *key : {"andOneMoreSaying", "andFewMoreSaying", "andManyMoreSaying", "andOtherMoreSaying"})
-        EXPECT_EQ(placeholders(english.value(QLatin1String(key))), QStringList{QStringLiteral("%@")}) << key;
+    for (const char *key :
+         {"andOneMoreSaying", "andFewMoreSaying", "andManyMoreSaying", "andOtherMoreSaying"})
+        EXPECT_EQ(placeholders(english.value(QLatin1String(key))),
+                  QStringList{QStringLiteral("%@")})
+            << key;
 }
 
 TEST_F(TranslationFilesTest, ButtonAndTitleTextsAreShort)
@@ -99,8 +138,8 @@ TEST_F(TranslationFilesTest, NoTextKeyShadowsAPackKey)
     const TranslateHelper names;
     for (auto it = tables.cbegin(); it != tables.cend(); ++it)
         for (const QString &key : it.value().keys())
-            EXPECT_FALSE(names.packName(QStringLiteral("en"), key).has_value()
-                         || names.packName(QStringLiteral("ru"), key).has_value())
+            EXPECT_FALSE(names.packName(QStringLiteral("en"), key).has_value() ||
+                         names.packName(QStringLiteral("ru"), key).has_value())
                 << key.toStdString();
 }
 
