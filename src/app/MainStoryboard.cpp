@@ -2,7 +2,9 @@
 #include "Animation.h"
 #include "NotificationViewController.h"
 #include "OtherAppsViewController.h"
+#include "RuleViewController.h"
 #include "Storyboard.h"
+#include "TextRuleViewController.h"
 #include "ViewController.h"
 
 #include <QLabel>
@@ -34,6 +36,8 @@ void registerMainStoryboard()
     main.registerViewController<PlaceholderRootViewController>(mainRootIdentifier);
     main.registerViewController<NotificationViewController>(NotificationViewController::viewControllerIdentifier);
     main.registerViewController<OtherAppsViewController>(OtherAppsViewController::viewControllerIdentifier);
+    main.registerViewController<RuleViewController>(RuleViewController::viewControllerIdentifier);
+    main.registerViewController<TextRuleViewController>(TextRuleViewController::viewControllerIdentifier);
 }
 
 } // namespace vexlo
