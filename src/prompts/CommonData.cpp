@@ -99,6 +99,7 @@ void CommonData::fadeOutRateView()
     fade(view, 0.0, fadeDuration, [this, alive, view](bool) {
         if (view) {
             view->hide();
+            view->setParent(nullptr);
             view->deleteLater();
         }
         if (!alive.expired() && (rateView == view || !rateView))
