@@ -28,8 +28,12 @@ namespace vexlo {
 namespace {
 
 constexpr int cardSideMargin = 24;
+constexpr int smallScreenCardSideMargin = 16;
 constexpr int cardMaximumWidth = 380;
 constexpr int cardPadding = 24;
+constexpr int smallScreenCardPadding = 18;
+// Narrower phones give the texts more of their width, so they keep to their lines.
+constexpr int smallScreenWidth = 340;
 constexpr int bellSize = 76;
 constexpr int bellTop = 28;
 constexpr int bellToTitle = 16;
@@ -239,19 +243,22 @@ void NotificationViewController::viewDidLayoutSubviews()
     closeButton->setGeometry(width() - closeButtonRightMargin - closeButtonSize, statusBar + 4, closeButtonSize,
                              closeButtonSize);
 
-    const int cardWidth = std::min(cardMaximumWidth, width() - 2 * cardSideMargin);
-    const int inner = cardWidth - 2 * cardPadding;
+    const bool narrow = width() < smallScreenWidth;
+    const int sideMargin = narrow ? smallScreenCardSideMargin : cardSideMargin;
+    const int padding = narrow ? smallScreenCardPadding : cardPadding;
+    const int cardWidth = std::min(cardMaximumWidth, width() - 2 * sideMargin);
+    const int inner = cardWidth - 2 * padding;
     const int titleHeight = titleLabel->heightForWidth(inner);
     const int subTitleHeight = subTitleLabel->heightForWidth(inner);
     auto *bell = centerView->findChild<ImageView *>(QStringLiteral("bellImageView"));
     int y = bellTop;
     bell->setGeometry((cardWidth - bellSize) / 2, y, bellSize, bellSize);
     y += bellSize + bellToTitle;
-    titleLabel->setGeometry(cardPadding, y, inner, titleHeight);
+    titleLabel->setGeometry(padding, y, inner, titleHeight);
     y += titleHeight + titleToSubTitle;
-    subTitleLabel->setGeometry(cardPadding, y, inner, subTitleHeight);
+    subTitleLabel->setGeometry(padding, y, inner, subTitleHeight);
     y += subTitleHeight + subTitleToButton;
-    allowButton->setGeometry(cardPadding, y, inner, allowButtonHeight);
+    allowButton->setGeometry(padding, y, inner, allowButtonHeight);
     y += allowButtonHeight + cardBottomPadding;
     const int cardHeight = y;
     centerView->setGeometry((width() - cardWidth) / 2, (height() - cardHeight) / 2, cardWidth, cardHeight);

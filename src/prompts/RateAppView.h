@@ -50,7 +50,7 @@ public:
     QList<Button *> starButtons() const;
 
     static constexpr int starCount = 5;
-    static constexpr double questionPanelHeight = 300;
+    static constexpr double questionPanelHeight = 280;
     static constexpr double thanksPanelHeight = 220;
     static constexpr const char *tagProperty = "tag";
 
