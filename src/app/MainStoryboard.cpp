@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 #include "Animation.h"
+#include "GameViewController.h"
 #include "NotificationViewController.h"
 #include "OtherAppsViewController.h"
 #include "RuleViewController.h"
@@ -38,6 +39,7 @@ void registerMainStoryboard()
     main.registerViewController<OtherAppsViewController>(OtherAppsViewController::viewControllerIdentifier);
     main.registerViewController<RuleViewController>(RuleViewController::viewControllerIdentifier);
     main.registerViewController<TextRuleViewController>(TextRuleViewController::viewControllerIdentifier);
+    main.registerViewController<GameViewController>(GameViewController::screenIdentifier);
 }
 
 } // namespace vexlo

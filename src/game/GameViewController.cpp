@@ -1,0 +1,590 @@
+#include "GameViewController.h"
+
+#include "Alert.h"
+#include "AnalyticsEvents.h"
+#include "AnalyticsHelper.h"
+#include "Animation.h"
+#include "Button.h"
+#include "ButtonTitles.h"
+#include "Camera.h"
+#include "CardStage.h"
+#include "CardTextView.h"
+#include "CommonData.h"
+#include "CustomNavigationBar.h"
+#include "DefaultButton.h"
+#include "Defaults.h"
+#include "DeviceTerms.h"
+#include "Environment.h"
+#include "Image.h"
+#include "ImagePickerController.h"
+#include "NavigationController.h"
+#include "NotificationViewController.h"
+#include "NotificationCenter.h"
+#include "OtherAppsViewController.h"
+#include "Palette.h"
+#include "PhotoAlbum.h"
+#include "Punish.h"
+#include "ScreenGlobals.h"
+#include "ShadowEffect.h"
+#include "ShareSheetController.h"
+#include "StandardShadow.h"
+#include "Storyboard.h"
+#include "Text.h"
+#include "TranslateHelper.h"
+#include "Window.h"
+
+#include <QKeyEvent>
+#include <QUrl>
+
+namespace vexlo {
+namespace {
+
+constexpr double tallBar = 116.0;
+constexpr double regularBar = 72.0;
+constexpr double extraGap = 30.0;
+constexpr double regularGap = 10.0;
+
+// The screen's own layout: the four round buttons stand in two columns at the sides, the
+// switches on the left and sharing on the right, with the punishment button between them.
+struct ControlMetrics
+{
+    double roundSize;
+    double sideMargin;
+    double rowGap;
+    double punishHeight;
+    double firstBottom;
+};
+
+ControlMetrics controlMetrics()
+{
+    if (smallScreen())
+        return {44.0, 16.0, 10.0, 40.0, 16.0};
+    // The tall-bar models have the home indicator along the bottom edge.
+    return {56.0, 24.0, 16.0, 50.0, tallBarModel() ? 40.0 : 24.0};
+}
+
+const Button::State allStates[] = {Button::State::Normal, Button::State::Selected, Button::State::Highlighted,
+                                   Button::State::Disabled};
+
+// The standard shadow in that colour, kept when the widget already has it (a new effect
+// would throw away its cached blur).
+void ensureStandardShadow(QWidget *widget, const QColor &color)
+{
+    if (!widget)
+        return;
+    auto *effect = qobject_cast<ShadowEffect *>(widget->graphicsEffect());
+    if (effect && effect->color() == color && effect->blurRadius() == StandardShadow::blurRadius)
+        return;
+    addStandardShadow(widget, color);
+}
+
+} // namespace
+
+const QString GameViewController::screenIdentifier = QStringLiteral("gameViewController");
+const QString GameViewController::adsBannerDidShowNotification = QStringLiteral("VexloAdsBannerDidShowNotif");
+const QString GameViewController::cardShadowHex = QStringLiteral("979797");
+const QString GameViewController::sexOnHex = QStringLiteral("FA3956");
+const QString GameViewController::alcoholOnHex = QStringLiteral("FAD151");
+const QString GameViewController::switchOffHex = QStringLiteral("DFDFDF");
+
+GameViewController::GameViewController(QWidget *parent) : DefaultViewController(parent)
+{
+    setObjectName(screenIdentifier);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+GameViewController::~GameViewController()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+double GameViewController::barHeight()
+{
+    return tallBarModel() ? tallBar : regularBar;
+}
+
+double GameViewController::cardGap()
+{
+    return extraGapModel() ? extraGap : regularGap;
+}
+
+QSizeF GameViewController::cardSize()
+{
+    const double cw = (smallScreen() ? 0.6 : 0.71) * screenWidth();
+    return {cw, 1.45 * cw};
+}
+
+// ---- life cycle
+
+void GameViewController::viewDidLoad()
+{
+    DefaultViewController::viewDidLoad();
+    setupView();
+    QPointer<GameViewController> self(this);
+    const auto swipe = [self] {
+        if (self)
+            self->swipeAction();
+    };
+    stage->addGestureRecognizer(SwipeGestureRecognizer(SwipeGestureRecognizer::Direction::Right, swipe));
+    stage->addGestureRecognizer(SwipeGestureRecognizer(SwipeGestureRecognizer::Direction::Left, swipe));
+    NotificationCenter::defaultCenter().addObserver(this, adsBannerDidShowNotification, [self] {
+        if (self)
+            self->bannerDidShow();
+    });
+    AnalyticsHelper::logEvent(events::openScreen, {{events::screenName, events::screenGame}});
+    CommonData::shared().startPlaySession();
+}
+
+void GameViewController::viewDidAppear(bool animated)
+{
+    DefaultViewController::viewDidAppear(animated);
+    // The arrow keys and Escape reach the screen on top.
+    setFocus(Qt::OtherFocusReason);
+    if (isFirstViewDidApear)
+        return;
+    isFirstViewDidApear = true;
+    loadTexts();
+    loadPunishments();
+    NotificationViewController::askNotificationPermissionIfNeeded();
+}
+
+void GameViewController::viewDidLayoutSubviews()
+{
+    DefaultViewController::viewDidLayoutSubviews();
+    navigationBar->updateBarHeight();
+    layoutControls();
+    ensureStandardShadow(punishButton, turquoiseColor());
+    for (Button *button : {sexTextsButton.data(), alcoholTextsButton.data(), shareButton.data(), photoButton.data()})
+        ensureStandardShadow(button, button->backgroundColor());
+}
+
+// ---- set-up
+
+void GameViewController::setupView()
+{
+    setBackgroundColor(Qt::white);
+    setupNavigationBar();
+    setupPunishButton();
+    setupRoundButtons();
+    setupCardStage();
+    updateSexButton(Defaults::isSexContentEnabled());
+    updateAlcoholButton(Defaults::isAlcoholContentEnabled());
+}
+
+void GameViewController::setupNavigationBar()
+{
+    navigationBar = new CustomNavigationBar(this);
+    navigationBar->setObjectName(QStringLiteral("navigationBar"));
+    navigationBar->titleLabel()->setText(QString());
+    navigationBar->setBackgroundColor(Qt::white);
+    navigationBar->setBlackBackArrow();
+    navigationBar->setOtherAppsButton();
+    QPointer<GameViewController> self(this);
+    navigationBar->leftAction = [self] {
+        if (self)
+            self->backButtonPress();
+    };
+    navigationBar->rightAction = [self] {
+        if (self)
+            self->openOtherApps();
+    };
+}
+
+void GameViewController::setupPunishButton()
+{
+    punishButton = new DefaultButton(this);
+    punishButton->setObjectName(QStringLiteral("punishButton"));
+    setTitleForAllStates(localized(QStringLiteral("punish")).toUpper(), punishButton);
+    punishButton->setTitleMinimumScaleFactor(0.6);
+    // Inert until the punishment deck is built.
+    punishButton->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    connect(punishButton, &Button::clicked, this, &GameViewController::punishButtonPress);
+}
+
+void GameViewController::setupRoundButtons()
+{
+    const ControlMetrics metrics = controlMetrics();
+    struct Round
+    {
+        QPointer<Button> *outlet;
+        const char *name;
+        const char *picture;
+        void (GameViewController::*action)();
+    };
+    const Round rounds[] = {
+        {&sexTextsButton, "sexTextsButton", "sexButtonIcon", &GameViewController::sexTextsButtonPress},
+        {&alcoholTextsButton, "alcoholTextsButton", "alcoholButtonIcon", &GameViewController::alcoholTextsButtonPress},
+        {&shareButton, "shareButton", "shareButtonIcon", &GameViewController::shareButtonPress},
+        {&photoButton, "photoButton", "photoButtonIcon", &GameViewController::photoButtonPress},
+    };
+    for (const Round &round : rounds) {
+        auto *button = new Button(this);
+        button->setObjectName(QString::fromLatin1(round.name));
+        const Image icon = Image::named(QString::fromLatin1(round.picture));
+        for (const Button::State state : allStates)
+            button->setImage(icon, state, Button::Rendering::Original);
+        button->setAdjustsImageWhenHighlighted(false);
+        button->resize(int(metrics.roundSize), int(metrics.roundSize));
+        connect(button, &Button::clicked, this, round.action);
+        *round.outlet = button;
+    }
+    shareButton->setBackgroundColor(navyColor());
+    photoButton->setBackgroundColor(navyColor());
+    // One radius for all four, from the 18+ switch's height.
+    const double radius = sexTextsButton->height() / 2.0;
+    for (Button *button : {sexTextsButton.data(), alcoholTextsButton.data(), shareButton.data(), photoButton.data()})
+        button->setCornerRadius(radius);
+    alcoholBottomConstraint = metrics.firstBottom;
+    shareBottomConstraint = metrics.firstBottom;
+}
+
+void GameViewController::setupCardStage()
+{
+    stage = new CardStage(this);
+    stage->setGeometry(rect());
+    stage->raise();
+}
+
+void GameViewController::layoutControls()
+{
+    const ControlMetrics m = controlMetrics();
+    const double w = width();
+    const double h = height();
+    navigationBar->setGeometry(0, 0, int(w), navigationBar->barHeight());
+
+    const double size = m.roundSize;
+    const double alcoholTop = h - alcoholBottomConstraint - size;
+    const double shareTop = h - shareBottomConstraint - size;
+    alcoholTextsButton->setGeometry(QRectF(m.sideMargin, alcoholTop, size, size).toRect());
+    sexTextsButton->setGeometry(QRectF(m.sideMargin, alcoholTop - m.rowGap - size, size, size).toRect());
+    shareButton->setGeometry(QRectF(w - m.sideMargin - size, shareTop, size, size).toRect());
+    photoButton->setGeometry(QRectF(w - m.sideMargin - size, shareTop - m.rowGap - size, size, size).toRect());
+    const double radius = sexTextsButton->height() / 2.0;
+    for (Button *button : {sexTextsButton.data(), alcoholTextsButton.data(), shareButton.data(), photoButton.data()})
+        button->setCornerRadius(radius);
+
+    // The punishment button sits between the columns, level with the middle of the rows.
+    const double columns = m.sideMargin + size + 16.0;
+    const double punishWidth = std::min(260.0, std::max(0.0, w - 2.0 * columns));
+    const double rowsTop = sexTextsButton->y();
+    const double rowsBottom = alcoholTop + size;
+    const double punishTop = (rowsTop + rowsBottom) / 2.0 - m.punishHeight / 2.0;
+    punishButton->setGeometry(QRectF((w - punishWidth) / 2.0, punishTop, punishWidth, m.punishHeight).toRect());
+
+    stage->setGeometry(rect());
+    stage->raise();
+}
+
+// ---- the switches
+
+void GameViewController::updateSexButton(bool on)
+{
+    const QColor color = colorFromHex(on ? sexOnHex : switchOffHex);
+    sexTextsButton->setBackgroundColor(color);
+    addStandardShadow(sexTextsButton, color);
+    sexTextsButton->update();
+}
+
+void GameViewController::updateAlcoholButton(bool on)
+{
+    const QColor color = colorFromHex(on ? alcoholOnHex : switchOffHex);
+    alcoholTextsButton->setBackgroundColor(color);
+    addStandardShadow(alcoholTextsButton, color);
+    alcoholTextsButton->update();
+}
+
+void GameViewController::sexTextsButtonPress()
+{
+    const bool on = !Defaults::isSexContentEnabled();
+    Defaults::setIsSexContentEnabled(on);
+    updateSexButton(on);
+    AnalyticsHelper::logEvent(events::adult);
+    AnalyticsHelper::logEvent(events::adultClicked);
+}
+
+void GameViewController::alcoholTextsButtonPress()
+{
+    const bool on = !Defaults::isAlcoholContentEnabled();
+    Defaults::setIsAlcoholContentEnabled(on);
+    updateAlcoholButton(on);
+    AnalyticsHelper::logEvent(events::drunk);
+    AnalyticsHelper::logEvent(events::alkoClicked);
+}
+
+// ---- the other buttons and the bar
+
+void GameViewController::shareButtonPress()
+{
+    shareCurrentText();
+    AnalyticsHelper::logEvent(events::share);
+    AnalyticsHelper::logEvent(events::shareClicked);
+}
+
+void GameViewController::photoButtonPress()
+{
+    openCamera();
+    AnalyticsHelper::logEvent(events::photo);
+    AnalyticsHelper::logEvent(events::cameraClicked);
+}
+
+void GameViewController::punishButtonPress()
+{
+    nextPunishment();
+    AnalyticsHelper::logEvent(events::punishment);
+    AnalyticsHelper::logEvent(events::punishmentClicked);
+}
+
+void GameViewController::swipeAction()
+{
+    swipeToNextText();
+}
+
+void GameViewController::bannerDidShow()
+{
+    raiseBottomButtons();
+}
+
+void GameViewController::backButtonPress()
+{
+    AnalyticsHelper::logEvent(events::backFromGame);
+    AnalyticsHelper::logEvent(events::backClicked);
+    if (NavigationController *navigation = navigationController())
+        navigation->popViewController(true);
+}
+
+void GameViewController::enablePunishButton()
+{
+    punishButton->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+}
+
+void GameViewController::showError(const QString &message)
+{
+    Environment::current().scheduler().async([self = QPointer<GameViewController>(this), message] {
+        if (self)
+            showAlert(message, self);
+    });
+}
+
+void GameViewController::shareCurrentText()
+{
+    const QString address = Environment::current().deployment().string(QStringLiteral("appStorePageLink"));
+    const QUrl link(address, QUrl::StrictMode);
+    if (address.isEmpty() || !link.isValid() || link.isRelative() || link.host().isEmpty())
+        return;
+    present(new ShareSheetController(currentTextForShare, link), true);
+}
+
+void GameViewController::openCamera()
+{
+    if (!Camera::shared().isAvailable())
+        return;
+    auto *picker = new ImagePickerController();
+    QPointer<ImagePickerController> guard(picker);
+    picker->didCancel = [guard] {
+        if (guard)
+            guard->dismiss(true);
+    };
+    picker->didFinishPicking = [guard](const QImage &image) {
+        if (guard)
+            guard->dismiss(true);
+        savePhoto(image);
+    };
+    present(picker, true);
+}
+
+void GameViewController::savePhoto(const QImage &image)
+{
+    // The album writes the picture as a JPEG at full quality; a picture that cannot be
+    // encoded leaves nothing behind.
+    if (image.isNull())
+        return;
+    PhotoAlbum::shared().saveInBackground(image);
+}
+
+void GameViewController::openOtherApps()
+{
+    AnalyticsHelper::logEvent(events::otherGames);
+    NavigationController *navigation = navigationController();
+    if (!navigation)
+        return;
+    if (ViewController *other = mainStoryboard().instantiateViewController(OtherAppsViewController::viewControllerIdentifier))
+        navigation->pushViewController(other, true);
+}
+
+void GameViewController::raiseBottomButtons()
+{
+    if (shareBottomConstraint == raisedBottomConstant && alcoholBottomConstraint == raisedBottomConstant)
+        return;
+    shareBottomConstraint = raisedBottomConstant;
+    alcoholBottomConstraint = raisedBottomConstant;
+    layoutControls();
+}
+
+// ---- cards
+
+QList<CardTextView *> GameViewController::cardViews() const
+{
+    return stage ? stage->cards() : QList<CardTextView *>();
+}
+
+CardStage *GameViewController::cardStage() const
+{
+    return stage;
+}
+
+bool GameViewController::isUserInteractionEnabled() const
+{
+    return stage && stage->isUserInteractionEnabled();
+}
+
+void GameViewController::dismissCardsOnScreen(bool *found)
+{
+    const QList<CardTextView *> cards = cardViews();
+    if (found)
+        *found = !cards.isEmpty();
+    for (CardTextView *card : cards)
+        Environment::current().scheduler().async([card = QPointer<CardTextView>(card)] {
+            if (card)
+                card->dismissCard();
+        });
+}
+
+void GameViewController::showTextCard(Text *text)
+{
+    dismissCardsOnScreen();
+    const double w = screenWidth();
+    const QSizeF size = cardSize();
+    const double top = barHeight() + cardGap();
+    auto *card = new CardTextView(QRectF(w + 30.0, top, size.width(), size.height()).toRect());
+    card->setLayerShadow(colorFromHex(cardShadowHex));
+    card->configureText(text, card->width());
+    // A whole number of degrees from -6 to 6, never 0.
+    std::uint32_t r = 0;
+    do
+        r = Environment::current().random().uniform(13);
+    while (r == 6);
+    card->setRotation(double(int(r) - 6));
+    presentCard(card, QPointF(w / 2.0, top + card->height() / 2.0), true);
+}
+
+void GameViewController::showPunishmentCard(Punish *punish)
+{
+    dismissCardsOnScreen();
+    const double w = screenWidth();
+    const QSizeF size = cardSize();
+    const double top = barHeight() + cardGap();
+    auto *card = new CardTextView(QRectF((w - size.width()) / 2.0, screenHeight() + 10.0, size.width(), size.height()).toRect());
+    card->setLayerShadow(colorFromHex(cardShadowHex));
+    card->configurePunishment(punish, card->width());
+    presentCard(card, QPointF(w / 2.0, top + card->height() / 2.0), false);
+}
+
+void GameViewController::presentCard(CardTextView *card, const QPointF &restingCenter, bool statement)
+{
+    stage->addCard(card);
+    QPointer<GameViewController> self(this);
+    if (statement)
+        card->nextAction = [self] {
+            if (self)
+                self->statementNextAction();
+        };
+    else
+        card->nextAction = [self] {
+            if (self)
+                self->punishmentNextAction();
+        };
+    ++enteringCards;
+    stage->setUserInteractionEnabled(false);
+    AnimationOptions options;
+    options.duration = cardAnimationDuration;
+    Animation::animateProperty(card, "center", restingCenter, options, [self, statement](bool finished) {
+        if (!self)
+            return;
+        // A card sent away while still entering ends its entry too; touches come back once
+        // no card is entering.
+        self->enteringCards = std::max(0, self->enteringCards - 1);
+        if (self->enteringCards == 0)
+            self->stage->setUserInteractionEnabled(true);
+        if (statement && finished)
+            CommonData::shared().showRateViewIfNeeded();
+    });
+}
+
+void GameViewController::statementNextAction()
+{
+    AnalyticsHelper::logEvent(events::nextTask);
+    CommonData::shared().countTaskPlayed();
+    Environment::current().scheduler().after(nextCardDelay, [self = QPointer<GameViewController>(this)] {
+        if (self)
+            self->nextText();
+    });
+}
+
+void GameViewController::punishmentNextAction()
+{
+    Environment::current().scheduler().after(nextCardDelay, [self = QPointer<GameViewController>(this)] {
+        if (self)
+            self->nextText();
+    });
+}
+
+void GameViewController::swipeToNextText()
+{
+    if (!isUserInteractionEnabled())
+        return;
+    bool found = false;
+    dismissCardsOnScreen(&found);
+    if (!found) {
+        nextText();
+        return;
+    }
+    Environment::current().scheduler().after(nextCardDelay, [self = QPointer<GameViewController>(this)] {
+        if (self)
+            self->nextText();
+    });
+}
+
+// ---- keyboard
+
+bool GameViewController::acceptsKeys() const
+{
+    if (!isAppeared())
+        return false;
+    if (const NavigationController *navigation = navigationController())
+        if (navigation->topViewController() != this || navigation->isTransitioning())
+            return false;
+    // Nothing presented over the game (an alert, the share sheet, the camera).
+    if (const auto *host = qobject_cast<const Window *>(window()))
+        if (host->topmostViewController() != host->rootViewController())
+            return false;
+    return true;
+}
+
+void GameViewController::keyPressEvent(QKeyEvent *event)
+{
+    if (!acceptsKeys()) {
+        DefaultViewController::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        // The same as a swipe: nothing while a card enters.
+        swipeAction();
+        event->accept();
+        return;
+    case Qt::Key_Escape:
+    case Qt::Key_Back:
+        // The bar's back button, which does not react while a card enters either.
+        if (isUserInteractionEnabled())
+            backButtonPress();
+        event->accept();
+        return;
+    default:
+        DefaultViewController::keyPressEvent(event);
+    }
+}
+
+} // namespace vexlo
