@@ -21,12 +21,18 @@ struct WriterRun
 class KillTest : public VexloTest
 {
 protected:
-    // Starts the writer and kills it with SIGKILL once it has run for `delayMs`.
-    WriterRun runAndKill(int delayMs)
+    // Starts the writer and kills it with SIGKILL `delayMs` after it started or, with
+    // `afterFill`, after it reported its first fill, so that the kill lands among the rounds
+    // of counts however busy the machine is.
+    WriterRun runAndKill(int delayMs, bool afterFill)
     {
         QProcess writer;
         writer.start(QStringLiteral(VEXLO_STORE_WRITER), {dataDir(), QString::number(kCards)});
         EXPECT_TRUE(writer.waitForStarted());
+        QByteArray seen;
+        while (afterFill && !seen.contains("inserted") && !seen.contains("saved ")
+               && writer.waitForReadyRead(20000))
+            seen += writer.peek(1 << 20);
         writer.waitForFinished(delayMs);
         writer.kill(); // SIGKILL on this platform
         writer.waitForFinished();
@@ -52,12 +58,13 @@ TEST_F(KillTest, ASaveIsAllOrNothingWhenTheWriterIsKilled)
             QDir(dataDir()).removeRecursively();
             lastSaved = 0;
         }
-        const WriterRun run = runAndKill(std::uniform_int_distribution<int>(0, 60)(random));
+        const WriterRun run = runAndKill(std::uniform_int_distribution<int>(0, 60)(random), i % 2 == 1);
         lastSaved = std::max(lastSaved, run.lastSaved);
         if (!QFile::exists(store))
             continue;
 
-        SQLite::Database db(store.toStdString(), SQLite::OPEN_READONLY);
+        // Read-write: opening the file after a crash may have to recover its write-ahead log.
+        SQLite::Database db(store.toStdString(), SQLite::OPEN_READWRITE);
         ASSERT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok");
         if (!db.tableExists("Text")) { // killed before the store had set itself up
             ASSERT_FALSE(run.inserted);
