@@ -26,6 +26,7 @@ OtherAppsTableView::OtherAppsTableView(QWidget *parent) : QScrollArea(parent)
     content->setObjectName(QStringLiteral("tableContentView"));
     // Taps and drags land on the viewport, which tells a tap on a row from a drag.
     content->setAttribute(Qt::WA_TransparentForMouseEvents);
+    viewport()->setCursor(Qt::PointingHandCursor);
     setWidget(content);
     viewport()->installEventFilter(this);
     viewport()->setAutoFillBackground(false);
