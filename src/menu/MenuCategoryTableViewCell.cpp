@@ -1,0 +1,138 @@
+#include "MenuCategoryTableViewCell.h"
+
+#include "Button.h"
+#include "Fonts.h"
+#include "ImageView.h"
+#include "PackData.h"
+#include "Palette.h"
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace vexlo {
+namespace {
+
+constexpr int sideMargin = 24;
+constexpr int tickSize = 30;
+// The tick button reaches past the picture, so that a thumb need not aim.
+constexpr int tickAreaWidth = 84;
+constexpr int titleGap = 12;
+constexpr double titleFontSize = 18.0;
+constexpr double minimumTitleFontSize = 14.0;
+
+} // namespace
+
+MenuCategoryTableViewCell::MenuCategoryTableViewCell(QWidget *parent) : View(parent)
+{
+    setObjectName(QString::fromLatin1(reuseIdentifier));
+    setBackgroundColor(Qt::white);
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
+    loadLayout();
+}
+
+void MenuCategoryTableViewCell::loadLayout()
+{
+    titleLabel = new QLabel(this);
+    titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    titleLabel->setTextFormat(Qt::PlainText);
+    titleLabel->setFont(namedFont(FontName::bloggerSansBold, titleFontSize));
+    QPalette palette = titleLabel->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    titleLabel->setPalette(palette);
+    titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    selectedImageView = new ImageView(this);
+    selectedImageView->setObjectName(QStringLiteral("selectedImageView"));
+    selectedImageView->setContentMode(ImageView::ContentMode::ScaleAspectFit);
+    selectedImageView->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    separator = new ImageView(this);
+    separator->setObjectName(QStringLiteral("separator"));
+    separator->setBackgroundColor(colorFromHex(QStringLiteral("979797")));
+    separator->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    actionButton = new Button(this);
+    actionButton->setObjectName(QStringLiteral("actionButton"));
+    // A check box to assistive technology, so that it announces the tick.
+    actionButton->setCheckable(true);
+    actionButton->setFocusPolicy(Qt::TabFocus);
+    connect(actionButton, &Button::clicked, this, &MenuCategoryTableViewCell::selectedButtonPress);
+}
+
+void MenuCategoryTableViewCell::configure(const PackData &pack)
+{
+    const QString name = pack.name().isNull() ? QString() : pack.name().toUpper();
+    titleLabel->setText(name);
+    ticked = pack.is_select();
+    selectedImageView->setImage(
+        Image::named(ticked ? QStringLiteral("selectCategoryIcon") : QStringLiteral("unSelectCategoryIcon")));
+    actionButton->setChecked(ticked);
+    fitTitle();
+    actionButton->setAccessibleName(name);
+    setAccessibleName(name);
+}
+
+void MenuCategoryTableViewCell::selectedButtonPress()
+{
+    if (selectAction)
+        selectAction(actionButton->property("tag").toInt());
+}
+
+void MenuCategoryTableViewCell::layoutSubviews()
+{
+    const int w = width(), h = height();
+    separator->setGeometry(sideMargin, h - 1, std::max(0, w - 2 * sideMargin), 1);
+    selectedImageView->setGeometry(w - sideMargin - tickSize, (h - tickSize) / 2, tickSize, tickSize);
+    actionButton->setGeometry(w - tickAreaWidth, 0, tickAreaWidth, h);
+    titleLabel->setGeometry(sideMargin, 0, std::max(0, w - 2 * sideMargin - tickSize - titleGap), h);
+    fitTitle();
+}
+
+void MenuCategoryTableViewCell::fitTitle()
+{
+    // A long name steps down in size to stay on one line; the longest wrap onto a second.
+    const QString text = titleLabel->text();
+    const double available = titleLabel->width();
+    double size = titleFontSize;
+    QFont font = namedFont(FontName::bloggerSansBold, size);
+    while (size > minimumTitleFontSize && QFontMetricsF(font).horizontalAdvance(text) > available) {
+        size -= 0.5;
+        font = namedFont(FontName::bloggerSansBold, size);
+    }
+    titleLabel->setFont(font);
+    titleLabel->setWordWrap(QFontMetricsF(font).horizontalAdvance(text) > available);
+}
+
+void MenuCategoryTableViewCell::mousePressEvent(QMouseEvent *event)
+{
+    pressed = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void MenuCategoryTableViewCell::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool tap = pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed = false;
+    event->accept();
+    if (tap)
+        Q_EMIT tapped();
+}
+
+void MenuCategoryTableViewCell::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        event->accept();
+        Q_EMIT tapped();
+        return;
+    default:
+        View::keyPressEvent(event);
+    }
+}
+
+} // namespace vexlo

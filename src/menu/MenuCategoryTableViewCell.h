@@ -1,0 +1,59 @@
+#pragma once
+
+#include "View.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class QLabel;
+
+namespace vexlo {
+
+class Button;
+class ImageView;
+class PackData;
+
+// One row of the menu's pack lists: the pack's name, its tick and a thin line below. The
+// tick button (its tag is the row) reports through `selectAction`; a tap elsewhere on the
+// row, or Return or Space while the row has the keyboard focus, reports through `tapped`.
+// Children: "titleLabel", "selectedImageView", "separator", "actionButton".
+class MenuCategoryTableViewCell : public View
+{
+    Q_OBJECT
+
+public:
+    explicit MenuCategoryTableViewCell(QWidget *parent = nullptr);
+
+    static constexpr const char *reuseIdentifier = "menuCategoryTableViewCell";
+
+    QPointer<ImageView> selectedImageView;
+    QPointer<QLabel> titleLabel;
+    QPointer<ImageView> separator;
+    QPointer<Button> actionButton;
+    std::function<void(int row)> selectAction;
+
+    // Shows the pack: its name upper-cased and its tick.
+    void configure(const PackData &pack);
+    // The tick button's action: `selectAction` with the button's tag.
+    void selectedButtonPress();
+    bool isTicked() const { return ticked; }
+
+Q_SIGNALS:
+    void tapped();
+
+protected:
+    void layoutSubviews() override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void loadLayout();
+    void fitTitle();
+
+    bool ticked = false;
+    bool pressed = false;
+};
+
+} // namespace vexlo

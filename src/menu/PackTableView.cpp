@@ -1,0 +1,113 @@
+#include "PackTableView.h"
+
+#include "Button.h"
+#include "MenuCategoryTableViewCell.h"
+
+#include <QPalette>
+
+namespace vexlo {
+
+PackTableView::PackTableView(QWidget *parent) : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(false);
+    setFocusPolicy(Qt::NoFocus);
+    QPalette palette = viewport()->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    viewport()->setPalette(palette);
+    viewport()->setAutoFillBackground(true);
+    content = new QWidget;
+    content->setObjectName(QStringLiteral("tableContentView"));
+    setWidget(content);
+}
+
+void PackTableView::reloadData()
+{
+    const int count = numberOfRows ? std::max(0, numberOfRows(this)) : 0;
+    while (rows.size() > count)
+        delete rows.takeLast();
+    while (rows.size() < count) {
+        auto *cell = new MenuCategoryTableViewCell(content);
+        const int row = int(rows.size());
+        cell->setProperty("row", row);
+        connect(cell, &MenuCategoryTableViewCell::tapped, this, [this, cell] {
+            if (didSelectRow)
+                didSelectRow(this, cell->property("row").toInt());
+        });
+        rows.push_back(cell);
+        cell->show();
+    }
+    for (int row = 0; row < count; ++row)
+        fillRow(row);
+    layoutRows();
+}
+
+void PackTableView::reloadRow(int row)
+{
+    const int count = numberOfRows ? numberOfRows(this) : 0;
+    if (row < 0 || row >= rows.size() || count != rows.size()) {
+        reloadData();
+        return;
+    }
+    fillRow(row);
+}
+
+void PackTableView::fillRow(int row)
+{
+    MenuCategoryTableViewCell *cell = rows.at(row);
+    if (cellForRow)
+        cellForRow(this, cell, row);
+}
+
+MenuCategoryTableViewCell *PackTableView::cellForRowAt(int row) const
+{
+    return row >= 0 && row < rows.size() ? rows.at(row) : nullptr;
+}
+
+void PackTableView::setTableFooterView(QWidget *view)
+{
+    delete footer;
+    footer = view;
+    if (footer) {
+        footer->setParent(content);
+        footer->setObjectName(QStringLiteral("tableFooterView"));
+        footer->show();
+    }
+    layoutRows();
+}
+
+QList<QWidget *> PackTableView::focusChain() const
+{
+    QList<QWidget *> chain;
+    for (MenuCategoryTableViewCell *cell : rows) {
+        chain.push_back(cell);
+        chain.push_back(cell->actionButton.data());
+    }
+    return chain;
+}
+
+void PackTableView::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    layoutRows();
+}
+
+void PackTableView::layoutRows()
+{
+    const int w = viewport()->width();
+    const int h = int(rowHeight);
+    int y = 0;
+    for (MenuCategoryTableViewCell *cell : rows) {
+        cell->setGeometry(0, y, w, h);
+        y += h;
+    }
+    if (footer) {
+        footer->setGeometry(0, y, w, footer->height());
+        y += footer->height();
+    }
+    content->resize(w, y);
+}
+
+} // namespace vexlo

@@ -1,0 +1,163 @@
+#include "MenuScreenTest.h"
+
+#include "AlertController.h"
+#include "ChooseLanguageViewController.h"
+#include "CoreDataManager.h"
+#include "Defaults.h"
+#include "DetailCategoryViewController.h"
+#include "MenuViewController.h"
+#include "NavigationController.h"
+#include "Pack_punish.h"
+#include "Pack_text.h"
+#include "Punish.h"
+#include "ScreenGlobals.h"
+#include "ServicesClient.h"
+#include "Storyboard.h"
+#include "Text.h"
+#include "TranslateHelper.h"
+#include "Window.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+
+namespace vexlo::testing {
+namespace {
+
+// Stands in for the game and the rules screens, which live in other libraries.
+class StandInScreen : public ViewController
+{
+public:
+    explicit StandInScreen(const QString &name) { setObjectName(name); }
+};
+
+} // namespace
+
+void MenuScreenTest::SetUp()
+{
+    ScreenTest::SetUp();
+    ASSERT_TRUE(copyTree(QStringLiteral(VEXLO_SOURCE_RESOURCES "/translations"), bundleDir()));
+    useGamePictures();
+    putBundleFile(QStringLiteral("deployment.json"), "{}");
+    ServicesClient::shared().configure();
+    useLanguage(QStringLiteral("EN"));
+}
+
+void MenuScreenTest::useLanguage(const QString &code)
+{
+    Defaults::setSelectedAppTranslate(code);
+    TranslateHelper::shared().loadTranslations();
+}
+
+Pack_text *MenuScreenTest::addTextPack(qint32 id, const QString &name, const QString &locale, bool selected)
+{
+    Pack_text *pack = Pack_text::create();
+    pack->setPack_text_id(id);
+    pack->setName(name);
+    pack->setLocale(locale);
+    pack->setIs_select(selected);
+    return pack;
+}
+
+Pack_punish *MenuScreenTest::addPunishPack(qint32 id, const QString &name, const QString &locale, bool selected)
+{
+    Pack_punish *pack = Pack_punish::create();
+    pack->setPack_punish_id(id);
+    pack->setName(name);
+    pack->setLocale(locale);
+    pack->setIs_select(selected);
+    return pack;
+}
+
+void MenuScreenTest::addTexts(qint32 packId, const QString &locale, int count, int firstShowCount,
+                              const QString &prefix)
+{
+    for (int i = 0; i < count; ++i) {
+        Text *text = Text::create();
+        text->setText_id(packId * 1000 + i);
+        text->setPack_id(packId);
+        text->setLocale(locale);
+        text->setText(prefix + QLatin1Char(' ') + QString::number(i));
+        text->setShow_count(firstShowCount + i);
+    }
+}
+
+void MenuScreenTest::addPunishments(qint32 packId, const QString &locale, int count, int firstShowCount,
+                                    const QString &prefix)
+{
+    for (int i = 0; i < count; ++i) {
+        Punish *punish = Punish::create();
+        punish->setPunish_id(packId * 1000 + i);
+        punish->setPack_id(packId);
+        punish->setLocale(locale);
+        punish->setText(prefix + QLatin1Char(' ') + QString::number(i));
+        punish->setShow_count(firstShowCount + i);
+    }
+}
+
+void MenuScreenTest::save()
+{
+    ASSERT_TRUE(CoreDataManager::shared().saveContext());
+}
+
+void MenuScreenTest::registerScreens()
+{
+    Storyboard &main = mainStoryboard();
+    main.registerViewController<MenuViewController>(QStringLiteral("menuViewController"));
+    main.registerViewController<DetailCategoryViewController>(QStringLiteral("detailCategoryViewController"));
+    main.registerViewController<ChooseLanguageViewController>(QStringLiteral("chooseLanguageViewController"));
+    main.registerViewController(QStringLiteral("gameViewController"),
+                                [] { return new StandInScreen(QStringLiteral("gameViewController")); });
+    main.registerViewController(QStringLiteral("ruleViewController"),
+                                [] { return new StandInScreen(QStringLiteral("ruleViewController")); });
+    MenuViewController::setGameScreenInputs(
+        [this](ViewController *, const QList<qint32> &texts, const QList<qint32> &punishments) {
+            gameTextPacks = texts;
+            gamePunishPacks = punishments;
+            ++gamesOpened;
+        });
+}
+
+MenuViewController *MenuScreenTest::showMenu()
+{
+    registerScreens();
+    auto *menu = qobject_cast<MenuViewController *>(
+        mainStoryboard().instantiateViewController(QStringLiteral("menuViewController")));
+    stack = new NavigationController(menu);
+    showInWindow(stack);
+    settle();
+    return menu;
+}
+
+ViewController *MenuScreenTest::topScreen() const
+{
+    return stack ? stack->topViewController() : nullptr;
+}
+
+AlertController *MenuScreenTest::presentedAlert() const
+{
+    Window *window = Window::keyWindow();
+    return window ? qobject_cast<AlertController *>(window->topmostViewController()) : nullptr;
+}
+
+QList<QJsonObject> MenuScreenTest::loggedEvents()
+{
+    clock().advance(1.0);
+    QList<QJsonObject> events;
+    QFile file(QDir(dataDir()).filePath(QStringLiteral("analytics.jsonl")));
+    if (file.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : file.readAll().split('\n'))
+            if (!line.isEmpty())
+                events << QJsonDocument::fromJson(line).object();
+    return events;
+}
+
+QStringList MenuScreenTest::loggedNames()
+{
+    QStringList names;
+    for (const QJsonObject &event : loggedEvents())
+        names << event.value(QStringLiteral("name")).toString();
+    return names;
+}
+
+} // namespace vexlo::testing

@@ -1,0 +1,343 @@
+#include "AlertController.h"
+#include "AnalyticsEvents.h"
+#include "Button.h"
+#include "ChooseLanguageViewController.h"
+#include "CommonData.h"
+#include "CoreDataManager.h"
+#include "CustomNavigationBar.h"
+#include "DefaultButton.h"
+#include "Defaults.h"
+#include "DetailCategoryViewController.h"
+#include "ImageView.h"
+#include "MenuCategoryTableViewCell.h"
+#include "MenuScreenTest.h"
+#include "MenuViewController.h"
+#include "NavigationController.h"
+#include "NotificationCenter.h"
+#include "PackTableView.h"
+#include "RateAppView.h"
+#include "Pack_punish.h"
+#include "Pack_text.h"
+#include "SegmentedSwitch.h"
+#include "TranslateHelper.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace vexlo::testing {
+namespace {
+
+void tap(QWidget *widget, QPoint at = {20, 20})
+{
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+void press(QWidget *widget, int key)
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+QStringList rowTitles(PackTableView *table)
+{
+    QStringList titles;
+    for (int row = 0; row < table->numberOfRowsShown(); ++row)
+        titles << table->cellForRowAt(row)->titleLabel->text();
+    return titles;
+}
+
+QList<bool> rowTicks(PackTableView *table)
+{
+    QList<bool> ticks;
+    for (int row = 0; row < table->numberOfRowsShown(); ++row)
+        ticks << table->cellForRowAt(row)->isTicked();
+    return ticks;
+}
+
+class MenuTest : public MenuScreenTest
+{
+protected:
+    // Two statement packs and two punishment packs in English, one pack of each in Russian.
+    void addEveningPacks(bool textsTicked, bool punishmentsTicked)
+    {
+        addTextPack(10, QStringLiteral("General"), QStringLiteral("en"), textsTicked);
+        addTextPack(12, QStringLiteral("Erotic"), QStringLiteral("en"), false);
+        addPunishPack(15, QStringLiteral("General"), QStringLiteral("en"), punishmentsTicked);
+        addPunishPack(16, QStringLiteral("Crazy"), QStringLiteral("en"), false);
+        addTextPack(10, QStringLiteral("Разное"), QStringLiteral("ru"), true);
+        addPunishPack(15, QStringLiteral("Разное"), QStringLiteral("ru"), true);
+        save();
+    }
+};
+
+struct PlayCase
+{
+    const char *name;
+    bool withPacks;
+    bool textsTicked;
+    bool punishmentsTicked;
+    const char *messageKey; // null: the game opens
+};
+
+class PlayCheck : public MenuTest, public ::testing::WithParamInterface<PlayCase>
+{
+};
+
+TEST_P(PlayCheck, OpensTheGameOnlyWithBothKindsTicked)
+{
+    const PlayCase c = GetParam();
+    if (c.withPacks)
+        addEveningPacks(c.textsTicked, c.punishmentsTicked);
+    MenuViewController *menu = showMenu();
+    menu->playButton->click();
+    // The alert comes on the next turn of the main queue, not inside the tap.
+    EXPECT_EQ(presentedAlert(), nullptr);
+    settle();
+
+    if (c.messageKey) {
+        AlertController *alert = presentedAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->title(), localized(QStringLiteral("attention")));
+        EXPECT_EQ(alert->message(), localized(QString::fromLatin1(c.messageKey)));
+        ASSERT_EQ(alert->actions().size(), 1);
+        EXPECT_EQ(alert->actions().first().title, QStringLiteral("OK"));
+        EXPECT_EQ(gamesOpened, 0);
+        EXPECT_EQ(topScreen(), menu);
+        alert->triggerAction(0);
+        settle();
+        EXPECT_EQ(presentedAlert(), nullptr);
+    } else {
+        EXPECT_EQ(presentedAlert(), nullptr);
+        EXPECT_EQ(gamesOpened, 1);
+        EXPECT_EQ(topScreen()->objectName(), QStringLiteral("gameViewController"));
+    }
+    // Both play events come first, whatever the check then says.
+    const QStringList names = loggedNames();
+    const qsizetype start = names.indexOf(events::startGame);
+    ASSERT_GE(start, 0);
+    EXPECT_EQ(names.value(start + 1), events::playClicked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menu, PlayCheck,
+    ::testing::Values(PlayCase{"NoPackOfTheLanguage", false, false, false, "errorSelectedTextPack"},
+                      PlayCase{"NothingTicked", true, false, false, "errorSelectedTextPack"},
+                      PlayCase{"NoStatementPack", true, false, true, "errorSelectedTextPack"},
+                      PlayCase{"NoPunishmentPack", true, true, false, "errorSelectedPunishPack"},
+                      PlayCase{"BothKinds", true, true, true, nullptr}),
+    [](const ::testing::TestParamInfo<PlayCase> &info) { return std::string(info.param.name); });
+
+TEST_F(MenuTest, HandsTheGameTheTickedIdsOfEachKindInListOrder)
+{
+    // Stored out of order, with packs of another language in between.
+    addTextPack(19, QStringLiteral("Crazy"), QStringLiteral("en"), true);
+    addTextPack(11, QStringLiteral("Several players"), QStringLiteral("en"), false);
+    addTextPack(12, QStringLiteral("Erotic"), QStringLiteral("ru"), true);
+    addTextPack(10, QStringLiteral("General"), QStringLiteral("en"), true);
+    addTextPack(12, QStringLiteral("Erotic"), QStringLiteral("en"), true);
+    addPunishPack(17, QStringLiteral("Great fun"), QStringLiteral("en"), true);
+    addPunishPack(16, QStringLiteral("Crazy"), QStringLiteral("en"), false);
+    addPunishPack(15, QStringLiteral("General"), QStringLiteral("en"), true);
+    save();
+    MenuViewController *menu = showMenu();
+
+    EXPECT_EQ(rowTitles(menu->textsTableView),
+              (QStringList{QStringLiteral("GENERAL"), QStringLiteral("SEVERAL PLAYERS"), QStringLiteral("EROTIC"),
+                           QStringLiteral("CRAZY")}));
+    menu->playButton->click();
+    settle();
+    EXPECT_EQ(gameTextPacks, (QList<qint32>{10, 12, 19}));
+    EXPECT_EQ(gamePunishPacks, (QList<qint32>{15, 17}));
+}
+
+TEST_F(MenuTest, TicksAreSavedAtOnceAndSurviveARestart)
+{
+    addEveningPacks(true, true);
+    MenuViewController *menu = showMenu();
+    EXPECT_EQ(rowTicks(menu->textsTableView), (QList<bool>{true, false}));
+
+    // Tick "Erotic", then switch to the punishments and untick "General" there.
+    menu->textsTableView->cellForRowAt(1)->actionButton->click();
+    EXPECT_TRUE(menu->allTextPacks[1]->is_select());
+    EXPECT_FALSE(CoreDataManager::shared().mainContext().hasChanges());
+    settle();
+    EXPECT_EQ(rowTicks(menu->textsTableView), (QList<bool>{true, true}));
+    tap(menu->segmentControl, menu->segmentControl->rect().center() + QPoint(60, 0));
+    settle();
+    EXPECT_EQ(menu->displayType, MenuDisplayType::Punish);
+    EXPECT_TRUE(menu->textsTableView->isHidden());
+    EXPECT_FALSE(menu->punishTableView->isHidden());
+    menu->punishTableView->cellForRowAt(0)->actionButton->click();
+    settle();
+    EXPECT_EQ(rowTicks(menu->punishTableView), (QList<bool>{false, false}));
+    // Only the one row of the list on display changed.
+    EXPECT_EQ(rowTicks(menu->textsTableView), (QList<bool>{true, true}));
+
+    delete navigation();
+    relaunch();
+    useLanguage(QStringLiteral("EN"));
+    MenuViewController *again = showMenu();
+    EXPECT_EQ(rowTicks(again->textsTableView), (QList<bool>{true, true}));
+    EXPECT_EQ(rowTicks(again->punishTableView), (QList<bool>{false, false}));
+    // The Russian packs kept theirs.
+    useLanguage(QStringLiteral("RU"));
+    again->fetchPacks();
+    EXPECT_EQ(rowTicks(again->textsTableView), (QList<bool>{true}));
+}
+
+TEST_F(MenuTest, ALanguageChangeWhileShownRetitlesEverythingAndListsOnlyThatLanguagesPacks)
+{
+    addEveningPacks(true, true);
+    addTextPack(19, QStringLiteral("Verrückt"), QStringLiteral("de"), false);
+    addTextPack(10, QStringLiteral("Allgemeines"), QStringLiteral("de"), true);
+    addPunishPack(17, QStringLiteral("Schönen abend"), QStringLiteral("de"), true);
+    save();
+    MenuViewController *menu = showMenu();
+    EXPECT_EQ(menu->navigationBar->titleLabel()->text(), QStringLiteral("SETTINGS"));
+    EXPECT_EQ(menu->navigationBar->leftButton()->image(Button::State::Normal).name(), QStringLiteral("en_flag"));
+
+    // The language screen stores the code, loads the texts and announces the change.
+    Defaults::setSelectedAppTranslate(QStringLiteral("DE"));
+    TranslateHelper::shared().loadTranslations();
+    NotificationCenter::defaultCenter().post(appLanguageChangedNotification);
+    // The menu refreshes on the next turn of the main queue.
+    EXPECT_EQ(menu->navigationBar->titleLabel()->text(), QStringLiteral("SETTINGS"));
+    settle();
+
+    EXPECT_EQ(menu->navigationBar->titleLabel()->text(), QStringLiteral("EINSTELLUNGEN"));
+    for (auto state : {Button::State::Normal, Button::State::Selected, Button::State::Highlighted,
+                       Button::State::Disabled}) {
+        EXPECT_EQ(menu->playButton->title(state), QStringLiteral("SPIELEN"));
+        EXPECT_EQ(menu->navigationBar->leftButton()->image(state).name(), QStringLiteral("de_flag"));
+        EXPECT_EQ(menu->navigationBar->leftButton()->imageRendering(state), Button::Rendering::Original);
+    }
+    EXPECT_EQ(menu->segmentControl->titleForItem(0), QStringLiteral("AUSSAGEN"));
+    EXPECT_EQ(menu->segmentControl->titleForItem(1), QStringLiteral("STRAFEN"));
+    EXPECT_EQ(rowTitles(menu->textsTableView), (QStringList{QStringLiteral("ALLGEMEINES"), QStringLiteral("VERRÜCKT")}));
+    EXPECT_EQ(rowTicks(menu->textsTableView), (QList<bool>{true, false}));
+    EXPECT_EQ(rowTitles(menu->punishTableView), (QStringList{QStringLiteral("SCHÖNEN ABEND")}));
+    menu->playButton->click();
+    settle();
+    EXPECT_EQ(gameTextPacks, (QList<qint32>{10}));
+    EXPECT_EQ(gamePunishPacks, (QList<qint32>{17}));
+}
+
+TEST_F(MenuTest, ARowTapOpensThePreviewOfThatPackAndKind)
+{
+    addEveningPacks(true, true);
+    MenuViewController *menu = showMenu();
+    tap(menu->segmentControl, menu->segmentControl->rect().center() + QPoint(60, 0));
+    settle();
+    tap(menu->punishTableView->cellForRowAt(1), {30, 20});
+    settle();
+
+    auto *preview = qobject_cast<DetailCategoryViewController *>(topScreen());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->packData, menu->allPunishPacks[1]);
+    EXPECT_EQ(preview->categoryType, MenuDisplayType::Punish);
+    const QList<QJsonObject> events = loggedEvents();
+    QStringList packEvents;
+    for (const QJsonObject &e : events)
+        if (e.value(QStringLiteral("name")) == events::packageView || e.value(QStringLiteral("name")) == events::openPack)
+            packEvents << e.value(QStringLiteral("name")).toString() + QLatin1Char('=')
+                    + e.value(QStringLiteral("parameters")).toObject().begin().value().toString();
+    EXPECT_EQ(packEvents, (QStringList{QStringLiteral("packageViewIOSAppEvent=Crazy_punishPack"),
+                                       QStringLiteral("Open_pack=Crazy_punishPack")}));
+    EXPECT_TRUE(loggedNames().contains(events::tabChanged));
+
+    // The tick button does not open it: it only ticks.
+    preview->closeButton->click();
+    settle();
+    EXPECT_EQ(topScreen(), menu);
+    menu->punishTableView->cellForRowAt(1)->actionButton->click();
+    settle();
+    EXPECT_EQ(topScreen(), menu);
+}
+
+TEST_F(MenuTest, TheBarOpensTheLanguageScreenAndTheRules)
+{
+    MenuViewController *menu = showMenu();
+    menu->navigationBar->leftButton()->click();
+    settle();
+    EXPECT_NE(qobject_cast<ChooseLanguageViewController *>(topScreen()), nullptr);
+    navigation()->popViewController(false);
+    menu->navigationBar->rightButton()->click();
+    settle();
+    EXPECT_EQ(topScreen()->objectName(), QStringLiteral("ruleViewController"));
+    EXPECT_EQ(menu->navigationBar->rightButton()->image(Button::State::Disabled).name(),
+              QStringLiteral("question_circle"));
+    const QStringList names = loggedNames();
+    EXPECT_TRUE(names.contains(events::flagClicked));
+    EXPECT_TRUE(names.contains(events::onboardingClicked));
+}
+
+TEST_F(MenuTest, AsksForTheRatePromptOnItsFirstAppearanceOnly)
+{
+    // A session that has just played its fifteenth statement makes the prompt due.
+    CommonData::shared().countTaskPlayPerSession = CommonData::statementsPerPrompt;
+    MenuViewController *menu = showMenu();
+    EXPECT_TRUE(menu->isFirstViewDidAppear);
+    ASSERT_NE(CommonData::shared().rateView, nullptr);
+    CommonData::shared().hideRateView();
+    settle();
+    ASSERT_EQ(CommonData::shared().rateView, nullptr);
+
+    menu->navigationBar->leftButton()->click();
+    settle();
+    navigation()->popViewController(false);
+    settle();
+    EXPECT_EQ(CommonData::shared().rateView, nullptr);
+}
+
+TEST_F(MenuTest, AWholeRoundCanBeDrivenFromTheKeyboard)
+{
+    addEveningPacks(false, true);
+    MenuViewController *menu = showMenu();
+    QWidget *window = menu->window();
+    window->activateWindow();
+    auto tabTo = [&](QWidget *target) {
+        for (int i = 0; i < 12 && window->focusWidget() != target; ++i)
+            press(window->focusWidget() ? window->focusWidget() : window, Qt::Key_Tab);
+        return window->focusWidget() == target;
+    };
+    // Every control is reachable with Tab and has a name.
+    for (QWidget *control : {static_cast<QWidget *>(menu->navigationBar->leftButton()),
+                             static_cast<QWidget *>(menu->navigationBar->rightButton()),
+                             static_cast<QWidget *>(menu->segmentControl.data()),
+                             static_cast<QWidget *>(menu->textsTableView->cellForRowAt(0)),
+                             static_cast<QWidget *>(menu->textsTableView->cellForRowAt(0)->actionButton.data()),
+                             static_cast<QWidget *>(menu->playButton.data())}) {
+        EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
+        EXPECT_TRUE(control->focusPolicy() & Qt::TabFocus) << control->objectName().toStdString();
+    }
+    ASSERT_TRUE(tabTo(menu->textsTableView->cellForRowAt(0)->actionButton));
+    press(window->focusWidget(), Qt::Key_Space);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->focusWidget(), &release);
+    settle();
+    EXPECT_TRUE(menu->allTextPacks[0]->is_select());
+
+    ASSERT_TRUE(tabTo(menu->segmentControl));
+    press(menu->segmentControl, Qt::Key_Right);
+    settle();
+    EXPECT_EQ(menu->displayType, MenuDisplayType::Punish);
+    EXPECT_EQ(menu->segmentControl->currentIndex(), 1);
+
+    ASSERT_TRUE(tabTo(menu->punishTableView->cellForRowAt(1)));
+    press(window->focusWidget(), Qt::Key_Return);
+    settle();
+    ASSERT_NE(qobject_cast<DetailCategoryViewController *>(topScreen()), nullptr);
+    press(window->focusWidget() ? window->focusWidget() : topScreen(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(topScreen(), menu);
+}
+
+} // namespace
+} // namespace vexlo::testing
