@@ -112,18 +112,20 @@ void CommonData::rateViewDidSelectStar(int star)
     Defaults::setIsUserRateApp(true);
     const bool review = star >= lowestStoreReviewStar;
     std::weak_ptr<int> alive = lifetime;
-    Environment::current().scheduler().after(review ? storeReviewDelay : lowStarDelay, [this, alive, review] {
-        if (alive.expired())
-            return;
-        if (review)
-            openStoreReview();
-        fadeOutRateView();
-    });
+    Environment::current().scheduler().after(review ? storeReviewDelay : lowStarDelay,
+                                             [this, alive, review] {
+                                                 if (alive.expired())
+                                                     return;
+                                                 if (review)
+                                                     openStoreReview();
+                                                 fadeOutRateView();
+                                             });
 }
 
 void CommonData::openStoreReview()
 {
-    const QString address = Environment::current().deployment().string(QLatin1String(storeReviewLinkKey));
+    const QString address =
+        Environment::current().deployment().string(QLatin1String(storeReviewLinkKey));
     Links::shared().open(address);
 }
 

@@ -51,7 +51,8 @@ double widestWord(const QString &text, const QFont &font)
 {
     const QFontMetricsF metrics(font);
     double widest = 0.0;
-    for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+    for (const QString &word :
+         text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
         widest = std::max(widest, metrics.horizontalAdvance(word));
     return widest;
 }
@@ -125,7 +126,8 @@ QStringList FittingLabel::displayedLines() const
         // What does not fit runs into the last line, which ends in an ellipsis.
         QStringList rest = broken.mid(lines - 1);
         broken = broken.mid(0, lines - 1);
-        broken << QFontMetricsF(used).elidedText(rest.join(QLatin1Char(' ')), Qt::ElideRight, width);
+        broken << QFontMetricsF(used).elidedText(rest.join(QLatin1Char(' ')), Qt::ElideRight,
+                                                 width);
     } else if (!broken.isEmpty() && QFontMetricsF(used).horizontalAdvance(broken.last()) > width) {
         broken.last() = QFontMetricsF(used).elidedText(broken.last(), Qt::ElideRight, width);
     }
@@ -141,14 +143,15 @@ int FittingLabel::heightForWidth(int width) const
     if (lines > 0)
         count = std::min<qsizetype>(count, lines);
     const QFontMetricsF metrics(font());
-    return int(std::ceil(count * metrics.height() + (count - 1) * spacing)) + margins.top() + margins.bottom();
+    return int(std::ceil(count * metrics.height() + (count - 1) * spacing)) + margins.top() +
+           margins.bottom();
 }
 
 QSize FittingLabel::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    const int natural = int(std::ceil(metrics.horizontalAdvance(text()))) + contentsMargins().left() +
-                        contentsMargins().right();
+    const int natural = int(std::ceil(metrics.horizontalAdvance(text()))) +
+                        contentsMargins().left() + contentsMargins().right();
     const int width = this->width() > 0 ? this->width() : natural;
     return {natural, heightForWidth(width)};
 }
@@ -164,12 +167,14 @@ void FittingLabel::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QFont used = fittedFont();
     painter.setFont(used);
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
     const QRectF area = contentsRect();
     const QStringList shown = displayedLines();
     const QFontMetricsF metrics(used);
     const double lineHeight = metrics.height();
-    const double total = shown.size() * lineHeight + std::max<qsizetype>(0, shown.size() - 1) * spacing;
+    const double total =
+        shown.size() * lineHeight + std::max<qsizetype>(0, shown.size() - 1) * spacing;
     double y = area.top() + (area.height() - total) / 2.0;
     const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
     for (const QString &line : shown) {

@@ -47,8 +47,8 @@ constexpr int closeButtonRightMargin = 12;
 constexpr int regularStatusBar = 20;
 constexpr int tallStatusBar = 44;
 
-const Button::State allStates[] = {Button::State::Normal, Button::State::Selected, Button::State::Highlighted,
-                                   Button::State::Disabled};
+const Button::State allStates[] = {Button::State::Normal, Button::State::Selected,
+                                   Button::State::Highlighted, Button::State::Disabled};
 
 void setTextColor(QLabel *label, const QColor &color)
 {
@@ -59,7 +59,8 @@ void setTextColor(QLabel *label, const QColor &color)
 
 } // namespace
 
-const QString NotificationViewController::keyNotificationPermissionWasRequested = QStringLiteral("notificationWasAsked");
+const QString NotificationViewController::keyNotificationPermissionWasRequested =
+    QStringLiteral("notificationWasAsked");
 
 NotificationViewController::NotificationViewController(QWidget *parent) : ViewController(parent)
 {
@@ -109,17 +110,20 @@ void NotificationViewController::presentNotificationViewController()
 void NotificationViewController::requestNotificationAuthorization()
 {
     NotificationAuthorization &authorization = NotificationAuthorization::shared();
-    authorization.requestAuthorization(
-        [](bool granted, const QString &error) { handleNotificationAuthorizationResult(granted, error); });
+    authorization.requestAuthorization([](bool granted, const QString &error) {
+        handleNotificationAuthorizationResult(granted, error);
+    });
     authorization.registerForRemoteNotifications();
 }
 
-void NotificationViewController::handleNotificationAuthorizationResult(bool granted, const QString &error)
+void NotificationViewController::handleNotificationAuthorizationResult(bool granted,
+                                                                       const QString &error)
 {
     Scheduler &scheduler = Environment::current().scheduler();
     const bool failed = !error.isEmpty();
     if (!failed && granted) {
-        scheduler.async([] { NotificationAuthorization::shared().registerForRemoteNotifications(); });
+        scheduler.async(
+            [] { NotificationAuthorization::shared().registerForRemoteNotifications(); });
         return;
     }
     UserDefaults &defaults = Environment::current().userDefaults();
@@ -137,7 +141,8 @@ void NotificationViewController::openAppSettings()
     if (!address.isValid())
         return;
     Links::shared().openTrusted(address, [](bool opened) {
-        qInfo().noquote() << QStringLiteral("Settings opened: ") + (opened ? QStringLiteral("true") : QStringLiteral("false"));
+        qInfo().noquote() << QStringLiteral("Settings opened: ") +
+                                 (opened ? QStringLiteral("true") : QStringLiteral("false"));
     });
 }
 
@@ -184,7 +189,8 @@ void NotificationViewController::loadLayout()
     allowButton = new Button(centerView);
     allowButton->setObjectName(QStringLiteral("allowButton"));
     allowButton->setCursor(Qt::PointingHandCursor);
-    connect(allowButton.data(), &Button::clicked, this, &NotificationViewController::allowButtonPress);
+    connect(allowButton.data(), &Button::clicked, this,
+            &NotificationViewController::allowButtonPress);
 
     closeButton = new Button(this);
     closeButton->setObjectName(QStringLiteral("closeButton"));
@@ -192,7 +198,8 @@ void NotificationViewController::loadLayout()
     const Image cross = Image::named(QStringLiteral("closeIcon"));
     for (const Button::State state : allStates)
         closeButton->setImage(cross, state, Button::Rendering::Original);
-    connect(closeButton.data(), &Button::clicked, this, &NotificationViewController::closeButtonPress);
+    connect(closeButton.data(), &Button::clicked, this,
+            &NotificationViewController::closeButtonPress);
 }
 
 void NotificationViewController::setupCenterView()
@@ -203,7 +210,8 @@ void NotificationViewController::setupCenterView()
 
 void NotificationViewController::setupCloseButton()
 {
-    closeButton->setContentAlignment(Button::ContentAlignment::Fill, Button::ContentAlignment::Fill);
+    closeButton->setContentAlignment(Button::ContentAlignment::Fill,
+                                     Button::ContentAlignment::Fill);
     // The picture sits in the corner; the rest of the button widens the place to tap.
     closeButton->setImageEdgeInsets(QMarginsF(closeImageInset, closeImageInset, 0, 0));
 }
@@ -240,8 +248,8 @@ void NotificationViewController::setupAllowButton()
 void NotificationViewController::viewDidLayoutSubviews()
 {
     const int statusBar = tallBarModel() ? tallStatusBar : regularStatusBar;
-    closeButton->setGeometry(width() - closeButtonRightMargin - closeButtonSize, statusBar + 4, closeButtonSize,
-                             closeButtonSize);
+    closeButton->setGeometry(width() - closeButtonRightMargin - closeButtonSize, statusBar + 4,
+                             closeButtonSize, closeButtonSize);
 
     const bool narrow = width() < smallScreenWidth;
     const int sideMargin = narrow ? smallScreenCardSideMargin : cardSideMargin;
@@ -261,7 +269,8 @@ void NotificationViewController::viewDidLayoutSubviews()
     allowButton->setGeometry(padding, y, inner, allowButtonHeight);
     y += allowButtonHeight + cardBottomPadding;
     const int cardHeight = y;
-    centerView->setGeometry((width() - cardWidth) / 2, (height() - cardHeight) / 2, cardWidth, cardHeight);
+    centerView->setGeometry((width() - cardWidth) / 2, (height() - cardHeight) / 2, cardWidth,
+                            cardHeight);
     closeButton->raise();
 }
 

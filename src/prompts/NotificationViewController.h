@@ -30,7 +30,8 @@ public:
 
     // Settings key, true once the user has refused the question asked from the allow button.
     static const QString keyNotificationPermissionWasRequested;
-    static inline const QString viewControllerIdentifier = QStringLiteral("notificationViewController");
+    static inline const QString viewControllerIdentifier =
+        QStringLiteral("notificationViewController");
 
     // Stops when the game is registered for remote notifications or a refusal is stored;
     // otherwise presents this screen (remote switch on) or asks the system directly.

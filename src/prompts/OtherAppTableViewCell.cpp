@@ -61,12 +61,14 @@ void OtherAppTableViewCell::layoutSubviews()
     const int textLeft = sideMargin + iconSize + iconToText;
     const int textWidth = std::max(0, width() - textLeft - sideMargin);
     const int titleHeight = titleLabel->heightForWidth(textWidth);
-    const int subTitleHeight = subTitleLabel->text().isEmpty() ? 0 : subTitleLabel->heightForWidth(textWidth);
+    const int subTitleHeight =
+        subTitleLabel->text().isEmpty() ? 0 : subTitleLabel->heightForWidth(textWidth);
     const int block = titleHeight + (subTitleHeight > 0 ? titleToSubTitle + subTitleHeight : 0);
     // Name and description sit together, centred on the icon.
     const int top = std::max(0, (height() - block) / 2);
     titleLabel->setGeometry(textLeft, top, textWidth, titleHeight);
-    subTitleLabel->setGeometry(textLeft, top + titleHeight + titleToSubTitle, textWidth, subTitleHeight);
+    subTitleLabel->setGeometry(textLeft, top + titleHeight + titleToSubTitle, textWidth,
+                               subTitleHeight);
 }
 
 } // namespace vexlo

@@ -26,7 +26,8 @@ OtherAppsViewController::OtherAppsViewController(QWidget *parent) : ViewControll
 
 QList<OtherApp> OtherAppsViewController::makeAllApps()
 {
-    const QJsonArray settings = Environment::current().deployment().array(QLatin1String(otherAppsSettingKey));
+    const QJsonArray settings =
+        Environment::current().deployment().array(QLatin1String(otherAppsSettingKey));
     QList<OtherApp> apps;
     for (int n = 1; n <= rowCount; ++n) {
         // A row the deployment does not fill stays in the list, inert.

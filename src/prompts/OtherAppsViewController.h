@@ -28,7 +28,8 @@ public:
     bool isFirstViewDidApear = false;
     QList<OtherApp> allApps;
 
-    static inline const QString viewControllerIdentifier = QStringLiteral("otherAppsViewController");
+    static inline const QString viewControllerIdentifier =
+        QStringLiteral("otherAppsViewController");
     static constexpr int rowCount = 5;
     static constexpr double rowHeight = 110;
     // The deployment setting with one {"storeLink", "key"} object per row, in row order.

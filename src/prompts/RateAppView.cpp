@@ -35,8 +35,8 @@ constexpr double actionButtonBottom = 30.0;
 constexpr double actionButtonSideMargin = 32.0;
 const QColor dimmingColor(0, 0, 0, 115);
 
-const Button::State allStates[] = {Button::State::Normal, Button::State::Selected, Button::State::Highlighted,
-                                   Button::State::Disabled};
+const Button::State allStates[] = {Button::State::Normal, Button::State::Selected,
+                                   Button::State::Highlighted, Button::State::Disabled};
 
 void setTitleFont(FittingLabel *label, double size)
 {
@@ -177,11 +177,13 @@ void RateAppView::layoutSubviews()
         return;
     const double panelWidth = std::min(panelMaximumWidth, width() - 2 * panelSideMargin);
     const double panelHeight = heightConstraint;
-    mainView->setGeometry(int(std::lround((width() - panelWidth) / 2)), int(std::lround((height() - panelHeight) / 2)),
+    mainView->setGeometry(int(std::lround((width() - panelWidth) / 2)),
+                          int(std::lround((height() - panelHeight) / 2)),
                           int(std::lround(panelWidth)), int(std::lround(panelHeight)));
 
     const double inner = panelWidth - 2 * panelPadding;
-    const double star = std::min(starMaximumSize, (inner - (starCount - 1) * starSpacing) / starCount);
+    const double star =
+        std::min(starMaximumSize, (inner - (starCount - 1) * starSpacing) / starCount);
     const bool thanks = actionButton && actionButton->isHidden();
     double titleTop = questionTitleTop;
     double titleHeight = questionTitleHeight;
@@ -195,8 +197,8 @@ void RateAppView::layoutSubviews()
 
     const double rowWidth = starCount * star + (starCount - 1) * starSpacing;
     buttonsStackView->setGeometry(int(std::lround((panelWidth - rowWidth) / 2)),
-                                  int(std::lround(titleTop + titleHeight + titleToStars)), int(std::lround(rowWidth)),
-                                  int(std::lround(star)));
+                                  int(std::lround(titleTop + titleHeight + titleToStars)),
+                                  int(std::lround(rowWidth)), int(std::lround(star)));
     double x = 0;
     for (Button *button : starButtons()) {
         button->setGeometry(int(std::lround(x)), 0, int(std::lround(star)), int(std::lround(star)));
@@ -204,9 +206,10 @@ void RateAppView::layoutSubviews()
     }
 
     const double buttonWidth = panelWidth - 2 * actionButtonSideMargin;
-    actionButton->setGeometry(int(actionButtonSideMargin),
-                              int(std::lround(panelHeight - actionButtonBottom - actionButtonHeight)),
-                              int(std::lround(buttonWidth)), int(actionButtonHeight));
+    actionButton->setGeometry(
+        int(actionButtonSideMargin),
+        int(std::lround(panelHeight - actionButtonBottom - actionButtonHeight)),
+        int(std::lround(buttonWidth)), int(actionButtonHeight));
 }
 
 void RateAppView::mousePressEvent(QMouseEvent *event)

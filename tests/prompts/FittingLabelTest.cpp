@@ -1,4 +1,5 @@
 #include "FittingLabel.h"
+
 #include "ScreenTest.h"
 #include "SystemFont.h"
 
@@ -10,7 +11,8 @@ namespace {
 class FittingLabelTest : public ScreenTest
 {
 protected:
-    FittingLabel *makeLabel(const QString &text, QSize size, int lines, bool adjusts, double minimumScale = 0.0)
+    FittingLabel *makeLabel(const QString &text, QSize size, int lines, bool adjusts,
+                            double minimumScale = 0.0)
     {
         label = std::make_unique<FittingLabel>();
         label->setFont(systemFont(20));
@@ -46,12 +48,14 @@ TEST_F(FittingLabelTest, AShrinkingLabelFitsItsLinesAndWidth)
     EXPECT_LT(l->fittedFont().pixelSize(), 20);
     EXPECT_LE(l->displayedLines().size(), 2);
     EXPECT_LE(widest(l), 160.0);
-    EXPECT_FALSE(l->displayedLines().join(QLatin1Char(' ')).contains(QChar(0x2026))) << "nothing cut off";
+    EXPECT_FALSE(l->displayedLines().join(QLatin1Char(' ')).contains(QChar(0x2026)))
+        << "nothing cut off";
 }
 
 TEST_F(FittingLabelTest, TheFontStopsAtItsSmallestScaleAndTheRestIsCutOff)
 {
-    const QString text = QStringLiteral("A rather long sentence that cannot possibly fit one short line");
+    const QString text =
+        QStringLiteral("A rather long sentence that cannot possibly fit one short line");
     FittingLabel *l = makeLabel(text, {120, 30}, 1, true, 0.8);
     EXPECT_EQ(l->fittedFont().pixelSize(), 16);
     ASSERT_EQ(l->displayedLines().size(), 1);
@@ -61,7 +65,8 @@ TEST_F(FittingLabelTest, TheFontStopsAtItsSmallestScaleAndTheRestIsCutOff)
 
 TEST_F(FittingLabelTest, WithoutShrinkingExtraLinesEndInAnEllipsis)
 {
-    const QString text = QStringLiteral("one two three four five six seven eight nine ten eleven twelve");
+    const QString text =
+        QStringLiteral("one two three four five six seven eight nine ten eleven twelve");
     FittingLabel *l = makeLabel(text, {100, 200}, 2, false);
     EXPECT_EQ(l->fittedFont().pixelSize(), 20);
     ASSERT_EQ(l->displayedLines().size(), 2);

@@ -32,7 +32,8 @@ protected:
     void setRemoteSwitch(bool on)
     {
         putBundleFile(QStringLiteral("remote.json"),
-                      on ? R"({"notifications_dialog_enabled": true})" : R"({"notifications_dialog_enabled": false})");
+                      on ? R"({"notifications_dialog_enabled": true})"
+                         : R"({"notifications_dialog_enabled": false})");
         QJsonObject deployment = defaultDeployment();
         deployment.insert(QStringLiteral("remoteConfigSource"), QStringLiteral("remote.json"));
         useDeployment(deployment);
@@ -45,8 +46,10 @@ protected:
     {
         Storyboard &main = Storyboard::named(QStringLiteral("Main"));
         main.registerViewController<ViewController>(QStringLiteral("menuViewController"));
-        main.registerViewController<NotificationViewController>(NotificationViewController::viewControllerIdentifier);
-        auto *navigation = new NavigationController(main.instantiateViewController(QStringLiteral("menuViewController")));
+        main.registerViewController<NotificationViewController>(
+            NotificationViewController::viewControllerIdentifier);
+        auto *navigation = new NavigationController(
+            main.instantiateViewController(QStringLiteral("menuViewController")));
         showInWindow(navigation);
         settle();
         return navigation;
@@ -54,18 +57,26 @@ protected:
     // The user's answers to the system's question, in order; nothing: it cannot be asked.
     void answerSystemQuestionWith(std::optional<bool> answer)
     {
-        NotificationAuthorization::shared().setPrompt([this, answer](std::function<void(std::optional<bool>)> reply) {
-            ++systemQuestions;
-            reply(answer);
-        });
+        NotificationAuthorization::shared().setPrompt(
+            [this, answer](std::function<void(std::optional<bool>)> reply) {
+                ++systemQuestions;
+                reply(answer);
+            });
     }
     static NotificationViewController *shownScreen(NavigationController *root)
     {
         return qobject_cast<NotificationViewController *>(root->presentedViewController());
     }
-    static bool isRegistered() { return NotificationAuthorization::shared().isRegisteredForRemoteNotifications(); }
+    static bool isRegistered()
+    {
+        return NotificationAuthorization::shared().isRegisteredForRemoteNotifications();
+    }
     static UserDefaults &store() { return Environment::current().userDefaults(); }
-    bool settingsOpened() { return std::count(links().opened.begin(), links().opened.end(), QUrl(Links::settingsAddress)) > 0; }
+    bool settingsOpened()
+    {
+        return std::count(links().opened.begin(), links().opened.end(),
+                          QUrl(Links::settingsAddress)) > 0;
+    }
 
     int systemQuestions = 0;
 };
@@ -80,9 +91,9 @@ struct CheckCase
     bool asksSystem;
 };
 
-class PermissionCheck : public NotificationPermissionTest, public ::testing::WithParamInterface<CheckCase>
-{
-};
+class PermissionCheck : public NotificationPermissionTest,
+                        public ::testing::WithParamInterface<CheckCase>
+{};
 
 TEST_P(PermissionCheck, AsksTheRightWayOrNotAtAll)
 {
@@ -99,7 +110,8 @@ TEST_P(PermissionCheck, AsksTheRightWayOrNotAtAll)
     settle();
     EXPECT_EQ(shownScreen(root) != nullptr, c.showsScreen);
     EXPECT_EQ(systemQuestions, c.asksSystem ? 1 : 0);
-    EXPECT_EQ(isRegistered(), c.registered || c.asksSystem) << "a direct question registers straight away";
+    EXPECT_EQ(isRegistered(), c.registered || c.asksSystem)
+        << "a direct question registers straight away";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,7 +133,8 @@ TEST_F(NotificationPermissionTest, TheSwitchNeverFetchedAsksTheSystemDirectly)
     EXPECT_EQ(shownScreen(root), nullptr);
     EXPECT_EQ(systemQuestions, 1);
     EXPECT_TRUE(isRegistered());
-    EXPECT_FALSE(store().object(wasAskedKey).isValid()) << "a direct refusal is the system's to keep";
+    EXPECT_FALSE(store().object(wasAskedKey).isValid())
+        << "a direct refusal is the system's to keep";
 }
 
 TEST_F(NotificationPermissionTest, TheScreenFadesInAndAfterCloseComesBackAtTheNextGame)
@@ -194,7 +207,8 @@ TEST_F(NotificationPermissionTest, AllowThenAcceptRegistersAndLaterChecksStop)
     shownScreen(root)->allowButton->click();
     settle();
     EXPECT_EQ(systemQuestions, 1);
-    EXPECT_EQ(NotificationAuthorization::shared().authorizationStatus(), NotificationAuthorization::Status::Authorized);
+    EXPECT_EQ(NotificationAuthorization::shared().authorizationStatus(),
+              NotificationAuthorization::Status::Authorized);
     EXPECT_TRUE(isRegistered());
     EXPECT_EQ(registrations, 2) << "once with the request, once with the answer";
     EXPECT_TRUE(Defaults::permissionsAreAllowed());
@@ -215,16 +229,17 @@ struct AnswerCase
     bool storesRefusal;
 };
 
-class AuthorizationAnswer : public NotificationPermissionTest, public ::testing::WithParamInterface<AnswerCase>
-{
-};
+class AuthorizationAnswer : public NotificationPermissionTest,
+                            public ::testing::WithParamInterface<AnswerCase>
+{};
 
 TEST_P(AuthorizationAnswer, IsHandledAsTheUserMeantIt)
 {
     const AnswerCase c = GetParam();
     if (c.askedBefore)
         store().setBool(wasAskedKey, true);
-    NotificationViewController::handleNotificationAuthorizationResult(c.granted, QString::fromUtf8(c.error));
+    NotificationViewController::handleNotificationAuthorizationResult(c.granted,
+                                                                      QString::fromUtf8(c.error));
     settle();
     EXPECT_EQ(settingsOpened(), c.opensSettings);
     EXPECT_EQ(!Defaults::permissionsAreAllowed(), c.storesRefusal);
@@ -236,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AnswerCase{"granted", true, "", false, false, false},
                       AnswerCase{"first_refusal", false, "", false, false, true},
                       AnswerCase{"refusal_after_asking", false, "", true, true, false},
-                      AnswerCase{"error", false, "The question could not be asked", false, true, false},
+                      AnswerCase{"error", false, "The question could not be asked", false, true,
+                                 false},
                       AnswerCase{"granted_with_error", true, "failed", false, true, false}),
     [](const ::testing::TestParamInfo<AnswerCase> &info) { return std::string(info.param.name); });
 
@@ -273,14 +289,16 @@ TEST_F(NotificationPermissionTest, TheScreenExplainsInTheCurrentLanguage)
     EXPECT_EQ(screen.subTitleLabel->font().pixelSize(), 15);
     for (auto state : {Button::State::Normal, Button::State::Selected, Button::State::Highlighted,
                        Button::State::Disabled}) {
-        EXPECT_EQ(screen.allowButton->title(state), QStringLiteral("Allow notifications")) << "not upper-cased";
+        EXPECT_EQ(screen.allowButton->title(state), QStringLiteral("Allow notifications"))
+            << "not upper-cased";
         EXPECT_EQ(screen.allowButton->titleColor(state), QColor(Qt::white));
     }
     EXPECT_EQ(screen.allowButton->backgroundColor(), turquoiseColor());
     EXPECT_DOUBLE_EQ(screen.allowButton->cornerRadius(), 28.0);
     EXPECT_EQ(screen.allowButton->titleFont().pixelSize(), 15);
     const QRectF closeImage = screen.closeButton->imageRect();
-    EXPECT_EQ(closeImage, QRectF(16, 16, screen.closeButton->width() - 16, screen.closeButton->height() - 16));
+    EXPECT_EQ(closeImage,
+              QRectF(16, 16, screen.closeButton->width() - 16, screen.closeButton->height() - 16));
     EXPECT_TRUE(screen.rect().contains(screen.centerView->geometry()));
     EXPECT_TRUE(screen.rect().contains(screen.closeButton->geometry()));
 }

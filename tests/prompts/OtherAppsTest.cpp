@@ -37,13 +37,14 @@ protected:
     static void touch(OtherAppsTableView *table, QPoint from, QPoint to)
     {
         QWidget *viewport = table->viewport();
-        QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &press);
-        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &move);
-        QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &release);
     }
     static void tapRow(OtherAppsTableView *table, int row)
@@ -78,9 +79,11 @@ TEST_F(OtherAppsTest, ShowsFiveRowsInOrderInTheCurrentLanguage)
         EXPECT_EQ(cell->y(), row * 110);
         EXPECT_EQ(cell->titleLabel->text(), names[row]);
         EXPECT_EQ(cell->subTitleLabel->text(), QStringLiteral("About game %1.").arg(row + 1));
-        EXPECT_EQ(cell->iconImageView->image().name(), QStringLiteral("otherAppIcon%1").arg(row + 1));
+        EXPECT_EQ(cell->iconImageView->image().name(),
+                  QStringLiteral("otherAppIcon%1").arg(row + 1));
         EXPECT_FALSE(cell->iconImageView->image().isNull());
-        EXPECT_EQ(cell->subTitleLabel->palette().color(QPalette::WindowText), colorFromHex(QStringLiteral("D8D8D8")));
+        EXPECT_EQ(cell->subTitleLabel->palette().color(QPalette::WindowText),
+                  colorFromHex(QStringLiteral("D8D8D8")));
     }
     EXPECT_EQ(screen->navigationBar->titleLabel()->text(), QStringLiteral("OUR GAMES"));
     EXPECT_EQ(table->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -94,7 +97,8 @@ TEST_F(OtherAppsTest, ShowsFiveRowsInOrderInTheCurrentLanguage)
     TranslateHelper::shared().loadTranslations();
     OtherAppsViewController german;
     german.loadViewIfNeeded();
-    EXPECT_EQ(german.tableView->cellForRow(0)->titleLabel->text(), QStringLiteral("Wahrheit oder Pflicht"));
+    EXPECT_EQ(german.tableView->cellForRow(0)->titleLabel->text(),
+              QStringLiteral("Wahrheit oder Pflicht"));
     EXPECT_EQ(german.navigationBar->titleLabel()->text(), QStringLiteral("UNSERE SPIELE"));
 }
 
@@ -104,9 +108,10 @@ TEST_F(OtherAppsTest, TappingARowLogsItsKeyAndOpensItsStorePageEveryTime)
     tapRow(screen->tableView, 1);
     tapRow(screen->tableView, 1);
     tapRow(screen->tableView, 4);
-    EXPECT_EQ(links().opened, (std::vector<QUrl>{QUrl(QStringLiteral("https://example.com/most_likely")),
-                                                 QUrl(QStringLiteral("https://example.com/most_likely")),
-                                                 QUrl(QStringLiteral("https://example.com/word_rush"))}));
+    EXPECT_EQ(links().opened,
+              (std::vector<QUrl>{QUrl(QStringLiteral("https://example.com/most_likely")),
+                                 QUrl(QStringLiteral("https://example.com/most_likely")),
+                                 QUrl(QStringLiteral("https://example.com/word_rush"))}));
     clock().advance(1.0);
     EXPECT_EQ(openedEvents(), (QList<QJsonObject>{{{events::game, QStringLiteral("most_likely")}},
                                                   {{events::game, QStringLiteral("most_likely")}},
@@ -129,13 +134,15 @@ TEST_F(OtherAppsTest, ADragScrollsTheListAndOpensNothing)
 TEST_F(OtherAppsTest, ARowWithoutALinkIsInertAndABadLinkIsOnlyLogged)
 {
     QJsonObject deployment = defaultDeployment();
-    deployment.insert(QStringLiteral("otherApps"),
-                      QJsonArray{QJsonObject{{QStringLiteral("key"), QStringLiteral("broken")},
-                                             {QStringLiteral("storeLink"), QStringLiteral("http://")}},
-                                 QJsonObject{{QStringLiteral("key"), QStringLiteral("no_link")}}});
+    deployment.insert(
+        QStringLiteral("otherApps"),
+        QJsonArray{QJsonObject{{QStringLiteral("key"), QStringLiteral("broken")},
+                               {QStringLiteral("storeLink"), QStringLiteral("http://")}},
+                   QJsonObject{{QStringLiteral("key"), QStringLiteral("no_link")}}});
     useDeployment(deployment);
     OtherAppsViewController *screen = pushOtherApps();
-    EXPECT_EQ(screen->tableView->rowCountShown(), 5) << "rows the deployment leaves out stay in the list";
+    EXPECT_EQ(screen->tableView->rowCountShown(), 5)
+        << "rows the deployment leaves out stay in the list";
     for (int row = 0; row < 5; ++row)
         tapRow(screen->tableView, row);
     EXPECT_TRUE(links().opened.empty());

@@ -29,10 +29,12 @@ QJsonObject englishTexts()
         {QStringLiteral("contentIsUpdating"), QStringLiteral("New packs arrive all the time.")},
         {QStringLiteral("ourApps"), QStringLiteral("Our games")},
     };
-    const char *names[] = {"Truth or Dare", "Most Likely", "Would You Rather", "Charades", "Word Rush"};
+    const char *names[] = {"Truth or Dare", "Most Likely", "Would You Rather", "Charades",
+                           "Word Rush"};
     for (int n = 1; n <= 5; ++n) {
         texts.insert(QStringLiteral("otherAppName%1").arg(n), QString::fromUtf8(names[n - 1]));
-        texts.insert(QStringLiteral("otherAppDescription%1").arg(n), QStringLiteral("About game %1.").arg(n));
+        texts.insert(QStringLiteral("otherAppDescription%1").arg(n),
+                     QStringLiteral("About game %1.").arg(n));
     }
     return texts;
 }
@@ -40,26 +42,31 @@ QJsonObject englishTexts()
 QJsonObject germanTexts()
 {
     QJsonObject texts{{QStringLiteral("ourApps"), QStringLiteral("Unsere Spiele")}};
-    const char *names[] = {"Wahrheit oder Pflicht", "Wer würde eher", "Würdest du eher", "Pantomime",
-                           "Erklär’s schnell"};
+    const char *names[] = {"Wahrheit oder Pflicht", "Wer würde eher", "Würdest du eher",
+                           "Pantomime", "Erklär’s schnell"};
     for (int n = 1; n <= 5; ++n) {
         texts.insert(QStringLiteral("otherAppName%1").arg(n), QString::fromUtf8(names[n - 1]));
-        texts.insert(QStringLiteral("otherAppDescription%1").arg(n), QStringLiteral("Über Spiel %1.").arg(n));
+        texts.insert(QStringLiteral("otherAppDescription%1").arg(n),
+                     QStringLiteral("Über Spiel %1.").arg(n));
     }
     return texts;
 }
 
 } // namespace
 
-const QString PromptFixture::reviewLink = QStringLiteral("https://example.com/vexlo?action=write-review");
+const QString PromptFixture::reviewLink =
+    QStringLiteral("https://example.com/vexlo?action=write-review");
 
 QJsonObject PromptFixture::defaultDeployment()
 {
     QJsonArray rows;
-    const char *keys[] = {"truth_or_dare", "most_likely", "would_you_rather", "charades", "word_rush"};
+    const char *keys[] = {"truth_or_dare", "most_likely", "would_you_rather", "charades",
+                          "word_rush"};
     for (const char *key : keys)
-        rows.append(QJsonObject{{QStringLiteral("key"), QString::fromUtf8(key)},
-                                {QStringLiteral("storeLink"), QString(QStringLiteral("https://example.com/") + QString::fromUtf8(key))}});
+        rows.append(QJsonObject{
+            {QStringLiteral("key"), QString::fromUtf8(key)},
+            {QStringLiteral("storeLink"),
+             QString(QStringLiteral("https://example.com/") + QString::fromUtf8(key))}});
     return {{QStringLiteral("storeReviewLink"), reviewLink}, {QStringLiteral("otherApps"), rows}};
 }
 

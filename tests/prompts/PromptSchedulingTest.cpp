@@ -26,11 +26,16 @@ protected:
             CommonData::shared().showRateViewIfNeeded();
         }
     }
-    QList<RateAppView *> promptsOn(QWidget *root) const { return root->findChildren<RateAppView *>(); }
+    QList<RateAppView *> promptsOn(QWidget *root) const
+    {
+        return root->findChildren<RateAppView *>();
+    }
     void pressStar(int star)
     {
         ASSERT_TRUE(CommonData::shared().rateView);
-        CommonData::shared().rateView->findChild<Button *>(QStringLiteral("starButton%1").arg(star))->click();
+        CommonData::shared()
+            .rateView->findChild<Button *>(QStringLiteral("starButton%1").arg(star))
+            ->click();
     }
 };
 
@@ -111,8 +116,7 @@ struct StarCase
 };
 
 class StarReaction : public PromptSchedulingTest, public ::testing::WithParamInterface<StarCase>
-{
-};
+{};
 
 TEST_P(StarReaction, OpensTheReviewPageOnlyForHighStarsAndFadesOutAfterItsDelay)
 {
@@ -126,7 +130,8 @@ TEST_P(StarReaction, OpensTheReviewPageOnlyForHighStarsAndFadesOutAfterItsDelay)
     clock().advance(c.fadeStartsAt - 0.01);
     EXPECT_TRUE(links().opened.empty());
     ASSERT_TRUE(CommonData::shared().rateView);
-    EXPECT_DOUBLE_EQ(CommonData::shared().rateView->alpha(), 1.0) << "the thanks state stays until the delay ends";
+    EXPECT_DOUBLE_EQ(CommonData::shared().rateView->alpha(), 1.0)
+        << "the thanks state stays until the delay ends";
 
     clock().advance(0.01);
     if (c.opensReview)
@@ -142,8 +147,9 @@ TEST_P(StarReaction, OpensTheReviewPageOnlyForHighStarsAndFadesOutAfterItsDelay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Stars, StarReaction,
-                         ::testing::Values(StarCase{1, false, 2.0}, StarCase{2, false, 2.0}, StarCase{3, false, 2.0},
-                                           StarCase{4, true, 1.5}, StarCase{5, true, 1.5}),
+                         ::testing::Values(StarCase{1, false, 2.0}, StarCase{2, false, 2.0},
+                                           StarCase{3, false, 2.0}, StarCase{4, true, 1.5},
+                                           StarCase{5, true, 1.5}),
                          [](const ::testing::TestParamInfo<StarCase> &info) {
                              return "star" + std::to_string(info.param.star);
                          });

@@ -1,3 +1,5 @@
+#include "RateAppView.h"
+
 #include "AnalyticsEvents.h"
 #include "Button.h"
 #include "CommonData.h"
@@ -6,7 +8,6 @@
 #include "FittingLabel.h"
 #include "Palette.h"
 #include "PromptFixture.h"
-#include "RateAppView.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +47,8 @@ TEST_F(RateAppViewTest, TheQuestionStateAsksWithFiveStarsAndRemindLater)
     EXPECT_DOUBLE_EQ(prompt->titleLabel->lineSpacing(), 8.0);
     EXPECT_TRUE(prompt->titleLabel->adjustsFontSizeToFitWidth());
     EXPECT_EQ(prompt->titleLabel->font().pixelSize(), 21);
-    EXPECT_EQ(prompt->actionButton->title(Button::State::Disabled), QStringLiteral("REMIND ME LATER"));
+    EXPECT_EQ(prompt->actionButton->title(Button::State::Disabled),
+              QStringLiteral("REMIND ME LATER"));
     EXPECT_FALSE(prompt->actionButton->isHidden());
     EXPECT_EQ(prompt->mainView->backgroundColor(), QColor(Qt::white));
     EXPECT_DOUBLE_EQ(prompt->mainView->cornerRadius(), 30.0);
@@ -56,10 +58,12 @@ TEST_F(RateAppViewTest, TheQuestionStateAsksWithFiveStarsAndRemindLater)
     const QList<Button *> stars = prompt->starButtons();
     ASSERT_EQ(stars.size(), 5);
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(stars[i]->property(RateAppView::tagProperty).toInt(), i + 1) << "tags from 1, lowest first";
+        EXPECT_EQ(stars[i]->property(RateAppView::tagProperty).toInt(), i + 1)
+            << "tags from 1, lowest first";
         EXPECT_EQ(stars[i]->image(Button::State::Normal).name(), QStringLiteral("starUnselect"));
         EXPECT_TRUE(stars[i]->isEnabled());
-        EXPECT_TRUE(prompt->mainView->geometry().contains(stars[i]->mapTo(prompt.get(), QPoint(0, 0))));
+        EXPECT_TRUE(
+            prompt->mainView->geometry().contains(stars[i]->mapTo(prompt.get(), QPoint(0, 0))));
     }
     EXPECT_TRUE(prompt->rect().contains(prompt->mainView->geometry()));
 }

@@ -76,22 +76,26 @@ void launch(const QString &dataDir, const QString &model, const QString &languag
     Environment::install(nullptr);
     auto scheduler = std::make_unique<testing::ManualClock>();
     manualClock = scheduler.get();
-    Environment::install(std::make_unique<Environment>(dataDir, QStringLiteral(VEXLO_RESOURCES), std::move(scheduler),
+    Environment::install(std::make_unique<Environment>(dataDir, QStringLiteral(VEXLO_RESOURCES),
+                                                       std::move(scheduler),
                                                        std::make_unique<testing::TestRandom>()));
     Device::current().setModel(model);
     Defaults::setSelectedAppTranslate(language);
     TranslateHelper::shared().loadTranslations();
     Storyboard &main = Storyboard::named(QStringLiteral("Main"));
     main.registerViewController<DefaultViewController>(QStringLiteral("menuViewController"));
-    main.registerViewController<NotificationViewController>(NotificationViewController::viewControllerIdentifier);
-    main.registerViewController<OtherAppsViewController>(OtherAppsViewController::viewControllerIdentifier);
+    main.registerViewController<NotificationViewController>(
+        NotificationViewController::viewControllerIdentifier);
+    main.registerViewController<OtherAppsViewController>(
+        OtherAppsViewController::viewControllerIdentifier);
 }
 
 // The window of the game: a turquoise screen with the background pictures, as the game's.
 std::unique_ptr<Window> gameWindow(NavigationController **navigation)
 {
     auto *first = qobject_cast<DefaultViewController *>(
-        Storyboard::named(QStringLiteral("Main")).instantiateViewController(QStringLiteral("menuViewController")));
+        Storyboard::named(QStringLiteral("Main"))
+            .instantiateViewController(QStringLiteral("menuViewController")));
     first->addBackgroundImage();
     *navigation = new NavigationController(first);
     auto window = std::make_unique<Window>();
@@ -101,7 +105,8 @@ std::unique_ptr<Window> gameWindow(NavigationController **navigation)
     return window;
 }
 
-void renderDevice(const QString &dataDir, const QString &model, const QString &tag, const QString &language)
+void renderDevice(const QString &dataDir, const QString &model, const QString &tag,
+                  const QString &language)
 {
     const QString suffix = tag + QLatin1Char('_') + language.toLower();
 
@@ -124,7 +129,8 @@ void renderDevice(const QString &dataDir, const QString &model, const QString &t
     launch(dataDir, model, language);
     window = gameWindow(&navigation);
     navigation->pushViewController(
-        Storyboard::named(QStringLiteral("Main")).instantiateViewController(OtherAppsViewController::viewControllerIdentifier),
+        Storyboard::named(QStringLiteral("Main"))
+            .instantiateViewController(OtherAppsViewController::viewControllerIdentifier),
         true);
     save(window.get(), QStringLiteral("other_apps_") + suffix);
     window.reset();
@@ -166,7 +172,8 @@ void renderPictures(const QString &dataDir)
     double bigY = 100;
     for (const QString &name : names.mid(0, 4)) {
         const Image picture = Image::named(name);
-        const QSizeF size = picture.size() * (name == QLatin1String("notificationBell") ? 1.2 : 2.0);
+        const QSizeF size =
+            picture.size() * (name == QLatin1String("notificationBell") ? 1.2 : 2.0);
         picture.draw(painter, QRectF(QPointF(bigX, bigY), size));
         bigX += size.width() + 12;
     }
@@ -202,12 +209,14 @@ int main(int argc, char **argv)
     outputDir = keep ? QString::fromLocal8Bit(argv[1]) : temp.filePath(QStringLiteral("gallery"));
     QDir().mkpath(outputDir);
 
-    renderDevice(temp.filePath(QStringLiteral("small")), QStringLiteral("iPhone SE (1st generation)"),
-                 QStringLiteral("small"), QStringLiteral("EN"));
-    renderDevice(temp.filePath(QStringLiteral("small_de")), QStringLiteral("iPhone SE (1st generation)"),
-                 QStringLiteral("small"), QStringLiteral("DE"));
-    renderDevice(temp.filePath(QStringLiteral("tall")), QStringLiteral("iPhone 14 Pro Max"), QStringLiteral("tall"),
-                 QStringLiteral("RU"));
+    renderDevice(temp.filePath(QStringLiteral("small")),
+                 QStringLiteral("iPhone SE (1st generation)"), QStringLiteral("small"),
+                 QStringLiteral("EN"));
+    renderDevice(temp.filePath(QStringLiteral("small_de")),
+                 QStringLiteral("iPhone SE (1st generation)"), QStringLiteral("small"),
+                 QStringLiteral("DE"));
+    renderDevice(temp.filePath(QStringLiteral("tall")), QStringLiteral("iPhone 14 Pro Max"),
+                 QStringLiteral("tall"), QStringLiteral("RU"));
     renderPictures(temp.filePath(QStringLiteral("pictures")));
 
     Environment::install(nullptr);
