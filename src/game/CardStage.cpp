@@ -1,7 +1,6 @@
 #include "CardStage.h"
 
 #include "CardTextView.h"
-#include "ShadowEffect.h"
 #include "StandardShadow.h"
 
 #include <QApplication>
@@ -12,7 +11,9 @@
 #include <QPainterPath>
 #include <QStyleOptionGraphicsItem>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vexlo {
 namespace {
@@ -30,6 +31,51 @@ QMarginsF shadowMargins()
     const double spread = StandardShadow::blurRadius * 1.5 + 1.0 - StandardShadow::pathInset;
     return {spread - StandardShadow::offsetX, spread - StandardShadow::offsetY, spread + StandardShadow::offsetX,
             spread + StandardShadow::offsetY};
+}
+
+// How much of each pixel of a line of `length` pixels the span [from, to) covers, blurred
+// as `blurImage` blurs: three box passes of the same width.
+std::vector<float> blurredSpan(int length, double from, double to, double sigma)
+{
+    std::vector<float> line(std::size_t(std::max(0, length)));
+    for (int i = 0; i < length; ++i)
+        line[std::size_t(i)] = float(std::clamp(std::min(to, i + 1.0) - std::max(from, double(i)), 0.0, 1.0));
+    const int box = std::max(1, int(std::lround(std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0))));
+    const int radius = box / 2;
+    const float window = float(2 * radius + 1);
+    std::vector<float> next(line.size());
+    for (int pass = 0; pass < 3 && radius > 0; ++pass) {
+        float sum = 0.0f;
+        for (int i = 0; i <= radius && i < length; ++i)
+            sum += line[std::size_t(i)];
+        for (int i = 0; i < length; ++i) {
+            next[std::size_t(i)] = sum / window;
+            if (i - radius >= 0)
+                sum -= line[std::size_t(i - radius)];
+            if (i + radius + 1 < length)
+                sum += line[std::size_t(i + radius + 1)];
+        }
+        line.swap(next);
+    }
+    return line;
+}
+
+// The standard shadow of a rectangle: the blur of a filled rectangle is the product of the
+// blurs of its two sides, which spares the blur of a whole picture for every card.
+QImage blurredRectangle(const QSize &size, const QRectF &shape, const QColor &color, double sigma)
+{
+    const std::vector<float> across = blurredSpan(size.width(), shape.left(), shape.right(), sigma);
+    const std::vector<float> down = blurredSpan(size.height(), shape.top(), shape.bottom(), sigma);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    const float alpha = float(color.alphaF());
+    for (int y = 0; y < size.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int a = int(std::lround(255.0f * alpha * across[std::size_t(x)] * down[std::size_t(y)]));
+            row[x] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), std::clamp(a, 0, 255)));
+        }
+    }
+    return image;
 }
 
 // One card on the stage. The card and its shadow are painted into a picture in device
@@ -60,10 +106,9 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
     {
         const QTransform world = painter->worldTransform();
-        const QTransform linear(world.m11(), world.m12(), world.m21(), world.m22(), 0.0, 0.0);
         const qreal dpr = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
-        if (!spriteValid || linear != spriteLinear || dpr != spriteDpr)
-            renderSprite(linear, dpr, option, widget);
+        if (!isSpriteFor(world, dpr))
+            renderSprite(world, dpr, option, widget);
         // The picture lands on whole device pixels, so it is copied, never resampled.
         const QPointF origin = world.map(QPointF(0.0, 0.0)) + spriteOffset;
         const QPointF snapped(std::round(origin.x() * dpr) / dpr, std::round(origin.y() * dpr) / dpr);
@@ -73,13 +118,34 @@ public:
         painter->restore();
     }
 
+    // Paints the picture for the way `view` will show the card, so that the card's first
+    // frame on screen is a copy like every other.
+    void prepare(QGraphicsView *view)
+    {
+        const QTransform world = deviceTransform(view->viewportTransform());
+        const qreal dpr = view->viewport()->devicePixelRatio();
+        if (isSpriteFor(world, dpr))
+            return;
+        QStyleOptionGraphicsItem option;
+        option.exposedRect = boundingRect();
+        renderSprite(world, dpr, &option, view->viewport());
+    }
+
 private:
-    void renderSprite(const QTransform &linear, qreal dpr, const QStyleOptionGraphicsItem *option, QWidget *widget)
+    static QTransform linearPart(const QTransform &t)
+    {
+        return {t.m11(), t.m12(), t.m21(), t.m22(), 0.0, 0.0};
+    }
+
+    bool isSpriteFor(const QTransform &world, qreal dpr) const
+    {
+        return spriteValid && linearPart(world) == spriteLinear && dpr == spriteDpr;
+    }
+
+    void renderSprite(const QTransform &world, qreal dpr, const QStyleOptionGraphicsItem *option, QWidget *widget)
     {
         ++renderCounter();
-        spriteValid = true;
-        spriteLinear = linear;
-        spriteDpr = dpr;
+        const QTransform linear = linearPart(world);
         const QRectF mapped = linear.mapRect(boundingRect());
         const QRect pixels = QRectF(mapped.topLeft() * dpr, mapped.size() * dpr).toAlignedRect();
         spriteOffset = QPointF(pixels.topLeft()) / dpr;
@@ -94,9 +160,23 @@ private:
         const auto *card = qobject_cast<CardTextView *>(this->widget());
         if (card && card->layerShadowColor())
             drawShadow(p, *card->layerShadowColor());
-        QStyleOptionGraphicsItem whole = *option;
-        whole.exposedRect = rect();
-        QGraphicsProxyWidget::paint(&p, &whole, widget);
+        // The card is drawn upright first and then turned as one picture, as the phone turns
+        // a layer: widgets and their effects only ever paint untransformed.
+        QImage upright((size() * dpr).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        upright.setDevicePixelRatio(dpr);
+        upright.fill(Qt::transparent);
+        {
+            QPainter u(&upright);
+            u.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            QStyleOptionGraphicsItem whole = *option;
+            whole.exposedRect = rect();
+            QGraphicsProxyWidget::paint(&u, &whole, widget);
+        }
+        p.drawImage(rect(), upright);
+        // Set last: the card lays itself out while it is first drawn, and says so.
+        spriteLinear = linear;
+        spriteDpr = dpr;
+        spriteValid = true;
     }
 
     void drawShadow(QPainter &p, const QColor &color)
@@ -109,14 +189,8 @@ private:
             shadowColor = color;
             const double spread = StandardShadow::blurRadius * 1.5 + 1.0;
             shadowArea = shape.adjusted(-spread, -spread, spread, spread);
-            shadow = QImage(shadowArea.size().toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
-            shadow.fill(Qt::transparent);
-            {
-                QPainter s(&shadow);
-                s.translate(-shadowArea.topLeft());
-                s.fillRect(shape, color);
-            }
-            blurImage(shadow, StandardShadow::blurRadius / 2.0);
+            shadow = blurredRectangle(shadowArea.size().toSize() + QSize(1, 1), shape.translated(-shadowArea.topLeft()),
+                                      color, StandardShadow::blurRadius / 2.0);
         }
         p.save();
         p.setOpacity(p.opacity() * StandardShadow::opacity);
@@ -182,6 +256,7 @@ void CardStage::addCard(CardTextView *card)
     proxy->setPos(frame.topLeft());
     proxy->resize(frame.size());
     card->setRotation(card->rotation());
+    proxy->prepare(this);
 }
 
 QList<CardTextView *> CardStage::cards() const

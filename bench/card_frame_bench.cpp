@@ -1,0 +1,237 @@
+// The time to paint one frame of the game screen while a statement card slides in, on the
+// offscreen platform at a phone's pixel ratio (2 unless QT_SCALE_FACTOR says otherwise).
+// Each frame moves the animations by 1/60 s on a clock of the bench's own and then paints
+// what changed, as the event loop would; only the paint is timed. The baseline is the same
+// frame with a plain, untilted card-sized view moved across the same screen instead.
+//     card_frame_bench [cards]
+// The last line is card_frame_ms_p99=<ms>.
+
+#include "CardStage.h"
+#include "CardTextView.h"
+#include "CoreDataManager.h"
+#include "Defaults.h"
+#include "Device.h"
+#include "Environment.h"
+#include "GameViewController.h"
+#include "NavigationController.h"
+#include "NotificationAuthorization.h"
+#include "Palette.h"
+#include "ScreenGlobals.h"
+#include "SystemFont.h"
+#include "Text.h"
+#include "View.h"
+#include "Window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <vector>
+
+using namespace vexlo;
+
+namespace {
+
+// Deferred work on a clock that moves only when the bench says so.
+class BenchClock final : public Scheduler
+{
+public:
+    double now() const override { return current; }
+    void after(double seconds, Task task) override
+    {
+        tasks.emplace(std::make_pair(current + std::max(0.0, seconds), sequence++), std::move(task));
+    }
+    void background(Task task) override { after(0.0, std::move(task)); }
+    void advance(double seconds)
+    {
+        const double target = current + seconds + 1e-9;
+        while (!tasks.empty() && tasks.begin()->first.first <= target) {
+            auto first = tasks.begin();
+            current = std::max(current, first->first.first);
+            Task task = std::move(first->second);
+            tasks.erase(first);
+            task();
+        }
+        current = std::max(current, target - 1e-9);
+    }
+
+private:
+    double current = 0.0;
+    std::uint64_t sequence = 0;
+    std::multimap<std::pair<double, std::uint64_t>, Task> tasks;
+};
+
+constexpr double frame = 1.0 / 60.0;
+
+// Paints what the last step changed: the scene's dirty items become widget updates, and
+// the update request repaints the window's dirty region.
+int paints = 0;
+
+class PaintCounter final : public QObject
+{
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Wall-clock times of the frames painted so far, beside their CPU times.
+std::vector<double> *wallTimes = nullptr;
+
+// The main thread's own time for the frame: on a shared machine the wall clock also counts
+// other programs' turns on the processor.
+double paintFrame()
+{
+    QElapsedTimer timer;
+    timer.start();
+    const double cpu = threadCpuMs();
+    QCoreApplication::processEvents();
+    if (wallTimes)
+        wallTimes->push_back(double(timer.nsecsElapsed()) / 1e6);
+    return threadCpuMs() - cpu;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const auto index = std::size_t(std::clamp(p * double(values.size() - 1), 0.0, double(values.size() - 1)));
+    return values[index];
+}
+
+void report(const char *name, const std::vector<double> &values)
+{
+    std::printf("%s_ms_p50=%.3f\n%s_ms_p99=%.3f\n%s_ms_max=%.3f\n", name, percentile(values, 0.5), name,
+                percentile(values, 0.99), name, percentile(values, 1.0));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR"))
+        qputenv("QT_SCALE_FACTOR", "2");
+    QApplication app(argc, argv);
+    installSystemFont();
+    const int cards = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+
+    QTemporaryDir temp;
+    auto clock = std::make_unique<BenchClock>();
+    BenchClock *bench = clock.get();
+    Environment::install(std::make_unique<Environment>(temp.filePath(QStringLiteral("data")),
+                                                       QStringLiteral(VEXLO_RESOURCES), std::move(clock),
+                                                       std::make_unique<SystemRandom>()));
+    Device::current().setModel(QStringLiteral("iPhone 14"));
+    Defaults::setSelectedAppTranslate(QStringLiteral("EN"));
+    NotificationAuthorization::shared().setPrompt([](auto answer) { answer(true); });
+    for (int id = 1; id <= 40; ++id) {
+        Text *t = Text::create();
+        t->setText_id(id);
+        t->setPack_id(10);
+        t->setLocale(QStringLiteral("en"));
+        t->setLevel(1);
+        t->setText(QStringLiteral("I have never pretended to be on the phone just to avoid talking to someone (%1).").arg(id));
+    }
+    CoreDataManager::shared().saveContext();
+
+    std::vector<double> entering;
+    std::vector<double> leaving;
+    std::vector<double> prepare;
+    std::vector<double> baseline;
+    std::vector<double> enteringWall;
+    qreal dpr = 1.0;
+    {
+        Window window;
+        auto *navigation = new NavigationController(new ViewController());
+        window.setRootViewController(navigation);
+        window.makeKeyAndVisible();
+        auto *game = new GameViewController();
+        game->selectedTextPacksId = {10};
+        navigation->pushViewController(game, false);
+        bench->advance(1.0);
+        paintFrame();
+        dpr = window.devicePixelRatio();
+        PaintCounter counter;
+        game->cardStage()->viewport()->installEventFilter(&counter);
+
+        for (int i = 0; i < cards; ++i) {
+            game->swipeAction();
+            // The card on screen leaves for 0.35 s; then the next one is dealt and enters.
+            for (int f = 0; f < 20; ++f) {
+                bench->advance(frame);
+                leaving.push_back(paintFrame());
+            }
+            QElapsedTimer deal;
+            deal.start();
+            bench->advance(0.35 - 20 * frame); // the deal: the new card is made, filled and prepared
+            prepare.push_back(double(deal.nsecsElapsed()) / 1e6);
+            paintFrame();
+            wallTimes = &enteringWall;
+            for (double t = 0.0; t < 0.35 - 1e-6; t += frame) {
+                bench->advance(frame);
+                entering.push_back(paintFrame());
+            }
+            wallTimes = nullptr;
+            bench->advance(frame);
+            paintFrame();
+        }
+
+        // The baseline: a plain card-sized view slid across the same screen.
+        const QSizeF size = GameViewController::cardSize();
+        auto *plain = new View(game);
+        plain->setBackgroundColor(Qt::white);
+        plain->setCornerRadius(10);
+        plain->resize(size.toSize());
+        plain->show();
+        plain->raise();
+        const double top = GameViewController::barHeight() + GameViewController::cardGap();
+        for (int i = 0; i < cards; ++i)
+            for (int f = 0; f <= 21; ++f) {
+                const double x = (screenWidth() + 30.0) + (screenWidth() / 2.0 - size.width() / 2.0 - screenWidth() - 30.0) * f / 21.0;
+                plain->move(QPointF(x, top).toPoint());
+                baseline.push_back(paintFrame());
+            }
+    }
+    Environment::install(nullptr);
+
+    std::printf("device_pixel_ratio=%.1f\ncards=%d\nstage_paints=%d\n", dpr, cards, paints);
+    if (qEnvironmentVariableIsSet("CARD_BENCH_TRACE")) {
+        for (std::size_t i = 0; i < entering.size(); ++i)
+            if (entering[i] > 2.0)
+                std::printf("slow entering frame %zu (frame %zu of its card): %.3f\n", i, i % 21, entering[i]);
+        for (std::size_t i = 0; i < baseline.size(); ++i)
+            if (baseline[i] > 2.0)
+                std::printf("slow plain frame %zu (frame %zu): %.3f\n", i, i % 22, baseline[i]);
+    }
+    report("plain_view_frame", baseline);
+    report("card_leaving_frame", leaving);
+    report("card_prepare", prepare);
+    std::printf("card_frame_wall_ms_p50=%.3f\ncard_frame_wall_ms_p99=%.3f\n", percentile(enteringWall, 0.5),
+                percentile(enteringWall, 0.99));
+    const double p99 = percentile(entering, 0.99);
+    const double base = percentile(baseline, 0.99);
+    std::printf("card_frame_ms_p50=%.3f\ncard_frame_vs_plain_view_p99=%.2f\n", percentile(entering, 0.5),
+                base > 0 ? p99 / base : 0.0);
+    std::printf("card_frame_ms_p99=%.3f\n", p99);
+    return 0;
+}

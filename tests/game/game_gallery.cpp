@@ -1,0 +1,133 @@
+// Renders the game screen offscreen to PNG, so that a person can look at it: a statement
+// card, a card on its way in and a punishment card, on a small and on a tall phone.
+//     game_gallery <folder>
+// Without a folder it renders into a temporary one and only checks that every picture
+// came out (the test suite runs it that way).
+
+#include "CardTextView.h"
+#include "CoreDataManager.h"
+#include "Defaults.h"
+#include "Device.h"
+#include "Environment.h"
+#include "GameViewController.h"
+#include "ManualClock.h"
+#include "NavigationController.h"
+#include "NotificationAuthorization.h"
+#include "Punish.h"
+#include "SystemFont.h"
+#include "TestRandom.h"
+#include "Text.h"
+#include "Window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+using namespace vexlo;
+
+namespace {
+
+QString outputDir;
+int failures = 0;
+
+void save(QWidget *widget, const QString &name)
+{
+    // Twice the points, as a phone's screen shows them.
+    const qreal scale = 2.0;
+    QImage image(widget->size() * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    widget->render(&image);
+    const QString path = QDir(outputDir).filePath(name + QStringLiteral(".png"));
+    if (!image.save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        ++failures;
+        return;
+    }
+    std::printf("%s\n", qPrintable(path));
+}
+
+void addCards()
+{
+    const char *statements[] = {
+        "I have never pretended to be on the phone just to avoid talking to someone.",
+        "I have never sung in the shower loud enough for the neighbours to complain.",
+    };
+    int id = 1;
+    for (const char *statement : statements) {
+        Text *t = Text::create();
+        t->setText_id(id);
+        t->setPack_id(10);
+        t->setLocale(QStringLiteral("en"));
+        t->setLevel(1);
+        t->setText(QString::fromUtf8(statement));
+        t->setShow_count(id++);
+    }
+    Punish *p = Punish::create();
+    p->setPunish_id(1);
+    p->setPack_id(15);
+    p->setLocale(QStringLiteral("en"));
+    p->setCategory_id(1);
+    p->setText(QStringLiteral("Do <A> squats while everyone counts out loud, then pass the phone to the player <X>."));
+    CoreDataManager::shared().saveContext();
+}
+
+void renderDevice(const QString &model, const QString &tag, const QString &dataDir)
+{
+    auto clock = std::make_unique<testing::ManualClock>();
+    testing::ManualClock *manual = clock.get();
+    auto random = std::make_unique<testing::TestRandom>();
+    // A tilt of +4 degrees for the statement, -3 for the one that follows.
+    random->script({10, 3});
+    Environment::install(std::make_unique<Environment>(QDir(dataDir).filePath(tag),
+                                                       QStringLiteral(VEXLO_RESOURCES), std::move(clock),
+                                                       std::move(random)));
+    Device::current().setModel(model);
+    Defaults::setSelectedAppTranslate(QStringLiteral("EN"));
+    NotificationAuthorization::shared().setPrompt([](auto answer) { answer(true); });
+    addCards();
+    {
+        Window window;
+        auto *navigation = new NavigationController(new ViewController());
+        window.setRootViewController(navigation);
+        window.makeKeyAndVisible();
+        auto *game = new GameViewController();
+        game->selectedTextPacksId = {10};
+        game->selectedPunishPacksId = {15};
+        navigation->pushViewController(game, false);
+        manual->advance(1.0);
+        save(&window, QStringLiteral("game_statement_") + tag);
+
+        game->swipeAction();
+        manual->advance(0.35 + 0.12);
+        save(&window, QStringLiteral("game_card_entering_") + tag);
+        manual->advance(1.0);
+
+        game->punishButtonPress();
+        manual->advance(1.0);
+        save(&window, QStringLiteral("game_punishment_") + tag);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Environment::install(nullptr);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    installSystemFont();
+    QTemporaryDir scratch;
+    outputDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : scratch.filePath(QStringLiteral("pictures"));
+    QDir().mkpath(outputDir);
+    renderDevice(QStringLiteral("iPhone SE (1st generation)"), QStringLiteral("small"), scratch.path());
+    renderDevice(QStringLiteral("iPhone 14 Pro"), QStringLiteral("tall"), scratch.path());
+    return failures == 0 ? 0 : 1;
+}
