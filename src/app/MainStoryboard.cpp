@@ -1,6 +1,9 @@
 #include "AppDelegate.h"
 #include "Animation.h"
+#include "ChooseLanguageViewController.h"
+#include "DetailCategoryViewController.h"
 #include "GameViewController.h"
+#include "MenuViewController.h"
 #include "NotificationViewController.h"
 #include "OtherAppsViewController.h"
 #include "RuleViewController.h"
@@ -8,38 +11,26 @@
 #include "TextRuleViewController.h"
 #include "ViewController.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
-
 namespace vexlo {
-namespace {
-
-// The root screen until the menu takes its place.
-class PlaceholderRootViewController : public ViewController
-{
-protected:
-    void viewDidLoad() override
-    {
-        forceLightAppearance();
-        auto *label = new QLabel(QStringLiteral("Vexlo"), this);
-        label->setObjectName(QStringLiteral("titleLabel"));
-        label->setAlignment(Qt::AlignCenter);
-        auto *layout = new QVBoxLayout(this);
-        layout->addWidget(label);
-    }
-};
-
-} // namespace
 
 void registerMainStoryboard()
 {
     Storyboard &main = Storyboard::named(QStringLiteral("Main"));
-    main.registerViewController<PlaceholderRootViewController>(mainRootIdentifier);
+    main.registerViewController<MenuViewController>(mainRootIdentifier);
+    main.registerViewController<DetailCategoryViewController>(QStringLiteral("detailCategoryViewController"));
+    main.registerViewController<ChooseLanguageViewController>(QStringLiteral("chooseLanguageViewController"));
     main.registerViewController<NotificationViewController>(NotificationViewController::viewControllerIdentifier);
     main.registerViewController<OtherAppsViewController>(OtherAppsViewController::viewControllerIdentifier);
     main.registerViewController<RuleViewController>(RuleViewController::viewControllerIdentifier);
     main.registerViewController<TextRuleViewController>(TextRuleViewController::viewControllerIdentifier);
     main.registerViewController<GameViewController>(GameViewController::screenIdentifier);
+    MenuViewController::setGameScreenInputs([](ViewController *screen, const QList<qint32> &textPacks,
+                                               const QList<qint32> &punishPacks) {
+        if (auto *game = qobject_cast<GameViewController *>(screen)) {
+            game->selectedTextPacksId = textPacks;
+            game->selectedPunishPacksId = punishPacks;
+        }
+    });
 }
 
 } // namespace vexlo

@@ -83,7 +83,9 @@ TEST_F(ExecutableTest, LaunchesFillTheStoreOnceAndAgainForANewVersion)
     EXPECT_EQ(storedSetting(QStringLiteral("IsCurrentVersionUpdatedCoreData2.4")), QVariant(true));
     EXPECT_EQ(storedSetting(QStringLiteral("VXLDefaultsSelectedAppTranslate")), QVariant(QStringLiteral("DE")));
     EXPECT_EQ(storedStatements(), 1);
-    EXPECT_EQ(loggedNames(), (QStringList{QStringLiteral("Launch_first_time"), QStringLiteral("Session_start")}));
+    // The launch, then the menu on screen.
+    EXPECT_EQ(loggedNames(), (QStringList{QStringLiteral("Launch_first_time"), QStringLiteral("Session_start"),
+                                          QStringLiteral("openScreenIOSAppEvent")}));
 
     putBundleFile(QStringLiteral("text.json"),
                   R"([{"id": "1", "pack_id": "10", "locale": "en"}, {"id": "2", "pack_id": "10", "locale": "en"}])");
@@ -121,7 +123,9 @@ TEST_F(ExecutableTest, SigtermQuitsCleanlyAndKeepsWaitingEvents)
     ASSERT_TRUE(program.waitForFinished(20000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_EQ(loggedNames(), (QStringList{QStringLiteral("Launch_first_time"), QStringLiteral("Session_start")}));
+    // The launch, then the menu on screen.
+    EXPECT_EQ(loggedNames(), (QStringList{QStringLiteral("Launch_first_time"), QStringLiteral("Session_start"),
+                                          QStringLiteral("openScreenIOSAppEvent")}));
 }
 
 TEST_F(ExecutableTest, OptionErrorsAreExplainedWithANonZeroExit)
