@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QGraphicsProxyWidget>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <cmath>
 
@@ -195,6 +196,35 @@ TEST_F(GameViewControllerTest, FirstAppearanceAsksForNotificationsOnceAndANewGam
     startGame({10}, {});
     EXPECT_EQ(CommonData::shared().countTaskPlayPerSession, 0);
     EXPECT_EQ(Defaults::countTaskPlay(), 1);
+}
+
+TEST_F(GameViewControllerTest, CardIsPaintedOnceTiltedAndAgainOnlyWhenItChanges)
+{
+    addPlainTexts(2);
+    startGame({10}, {});
+    CardStage *stage = game->cardStage();
+    const int prepared = stage->cardRenderCount(); // painted when dealt, before it moves
+    play(0.4);
+    CardTextView *card = currentCard();
+    const QImage shot = snapshot(game);
+    EXPECT_EQ(stage->cardRenderCount(), prepared);
+    // What the user sees where the card's parts are, through the tilt.
+    const auto seen = [&](const QImage &image, const QPointF &inCard) {
+        const QPointF onScreen = card->graphicsProxyWidget()->mapToScene(inCard);
+        return image.pixelColor((onScreen * image.devicePixelRatio()).toPoint());
+    };
+    EXPECT_EQ(seen(shot, QPointF(14, 14)), QColor(Qt::white)); // inside the rounded corner
+    const QColor button = seen(shot, card->nextButton->mapTo(card, QPointF(card->nextButton->rect().center())));
+    EXPECT_LT(std::abs(button.hue() - turquoiseColor().hue()), 8) << button.name().toStdString();
+
+    // Holding the next button down shows in the picture.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(card->nextButton->rect().center()),
+                      card->nextButton->mapToGlobal(QPointF(card->nextButton->rect().center())), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(card->nextButton, &press);
+    EXPECT_TRUE(card->nextButton->isDown());
+    snapshot(game);
+    EXPECT_EQ(stage->cardRenderCount(), prepared + 1);
 }
 
 TEST_F(GameViewControllerTest, TiltIsAWholeNumberOfDegreesNeverZero)
