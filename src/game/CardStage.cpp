@@ -316,6 +316,17 @@ void CardStage::mouseDoubleClickEvent(QMouseEvent *event)
 
 void CardStage::mouseMoveEvent(QMouseEvent *event)
 {
+    if (!touchActive && event->buttons() == Qt::NoButton) {
+        // A pointer without a touch: show the cursor of what lies under it.
+        const QPoint point = event->position().toPoint();
+        if (itemAt(point)) {
+            QGraphicsView::mouseMoveEvent(event);
+        } else if (QWidget *under = widgetBeneath(point)) {
+            viewport()->setCursor(under->cursor());
+        }
+        event->accept();
+        return;
+    }
     if (!touchActive || !interactionEnabled) {
         event->accept();
         return;

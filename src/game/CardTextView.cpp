@@ -162,30 +162,28 @@ void CardTextView::loadPngImage(const QString &img, double width)
 
 void CardTextView::showEmptyCardImage(double width)
 {
-    clearPicture();
     const QString path = Environment::current().bundle().path(emptyCardImageName, QStringLiteral("svg"));
     const Image picture = path.isEmpty() ? Image() : Image::fromFile(path);
     if (picture.isNull()) {
+        clearPicture();
         webViewContainer->hide();
         return;
     }
-    auto *view = new ImageView(picture, webViewContainer);
-    view->setObjectName(QStringLiteral("cardImageView"));
-    view->setContentMode(ImageView::ContentMode::ScaleAspectFit);
-    const double side = std::max(0.0, width - pictureInset);
-    view->setGeometry(QRectF(0, 0, side, side).toRect());
-    view->show();
-    webViewContainer->show();
+    addPicture(picture, width);
 }
 
 void CardTextView::showPicture(const QString &path, double width)
 {
     const Image picture = Image::fromFile(path);
     // A picture file that cannot be read counts as missing.
-    if (picture.isNull()) {
+    if (picture.isNull())
         showEmptyCardImage(width);
-        return;
-    }
+    else
+        addPicture(picture, width);
+}
+
+void CardTextView::addPicture(const Image &picture, double width)
+{
     clearPicture();
     auto *view = new ImageView(picture, webViewContainer);
     view->setObjectName(QStringLiteral("cardImageView"));

@@ -11,8 +11,9 @@
 
 namespace vexlo {
 
-class DefaultButton;
 class CardTitleLabel;
+class DefaultButton;
+class Image;
 class ImageView;
 class Punish;
 class Text;
@@ -95,6 +96,7 @@ private:
     void loadPngImage(const QString &img, double width);
     void showEmptyCardImage(double width);
     void showPicture(const QString &path, double width);
+    void addPicture(const Image &picture, double width);
     void clearPicture();
 
     double rotationDegrees = 0.0;
