@@ -1,5 +1,6 @@
 // Renders the game screen offscreen to PNG, so that a person can look at it: a statement
-// card, a card on its way in and a punishment card, on a small and on a tall phone.
+// card, a card on its way in, a punishment card and the two switches on, on a small and on a
+// tall phone.
 //     game_gallery <folder>
 // Without a folder it renders into a temporary one and only checks that every picture
 // came out (the test suite runs it that way).
@@ -110,6 +111,11 @@ void renderDevice(const QString &model, const QString &tag, const QString &dataD
         game->punishButtonPress();
         manual->advance(1.0);
         save(&window, QStringLiteral("game_punishment_") + tag);
+
+        game->sexTextsButtonPress();
+        game->alcoholTextsButtonPress();
+        manual->advance(1.0);
+        save(&window, QStringLiteral("game_switches_on_") + tag);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Environment::install(nullptr);
