@@ -19,7 +19,7 @@
 namespace vexlo {
 namespace {
 
-constexpr int tileWidth = 96;
+constexpr int largestTileWidth = 96;
 constexpr int tileHeight = 92;
 constexpr int columns = 3;
 constexpr int panelMargin = 20;
@@ -117,6 +117,8 @@ void ChooseLanguageViewController::viewDidLayoutSubviews()
     const int top = barHeight + std::max(panelMargin, (room - panelHeight) * 2 / 5);
     mainView->setGeometry(panelMargin, top, panelWidth, panelHeight);
 
+    // On a narrow phone the tiles give up their spare width so that three fit a row.
+    const int tileWidth = std::min(largestTileWidth, (panelWidth - 2 * panelPadding) / columns);
     const int spacing = std::max(0, (panelWidth - 2 * panelPadding - columns * tileWidth) / (columns - 1));
     for (int i = 0; i < count; ++i) {
         CountryFlagView *tile = countryViews.at(i);

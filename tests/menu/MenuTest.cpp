@@ -8,6 +8,7 @@
 #include "DefaultButton.h"
 #include "Defaults.h"
 #include "DetailCategoryViewController.h"
+#include "FocusRing.h"
 #include "ImageView.h"
 #include "MenuCategoryTableViewCell.h"
 #include "MenuScreenTest.h"
@@ -21,6 +22,7 @@
 #include "SegmentedSwitch.h"
 #include "TranslateHelper.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -301,7 +303,9 @@ TEST_F(MenuTest, AWholeRoundCanBeDrivenFromTheKeyboard)
     addEveningPacks(false, true);
     MenuViewController *menu = showMenu();
     QWidget *window = menu->window();
-    window->activateWindow();
+    // Focus events reach only the active window, as on the desktop.
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(window->isActiveWindow());
     auto tabTo = [&](QWidget *target) {
         for (int i = 0; i < 12 && window->focusWidget() != target; ++i)
             press(window->focusWidget() ? window->focusWidget() : window, Qt::Key_Tab);
@@ -324,7 +328,14 @@ TEST_F(MenuTest, AWholeRoundCanBeDrivenFromTheKeyboard)
     settle();
     EXPECT_TRUE(menu->allTextPacks[0]->is_select());
 
+    // The focus is outlined where Tab took it.
+    auto *ring = menu->findChild<FocusRing *>();
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_EQ(ring->target(), menu->textsTableView->cellForRowAt(0)->actionButton.data());
+
     ASSERT_TRUE(tabTo(menu->segmentControl));
+    EXPECT_EQ(ring->target(), menu->segmentControl.data());
     press(menu->segmentControl, Qt::Key_Right);
     settle();
     EXPECT_EQ(menu->displayType, MenuDisplayType::Punish);
