@@ -24,6 +24,7 @@
 #include "Palette.h"
 #include "PhotoAlbum.h"
 #include "Punish.h"
+#include "RateAppView.h"
 #include "ScreenGlobals.h"
 #include "ShadowEffect.h"
 #include "ShareSheetController.h"
@@ -553,11 +554,12 @@ bool GameViewController::acceptsKeys() const
     if (const NavigationController *navigation = navigationController())
         if (navigation->topViewController() != this || navigation->isTransitioning())
             return false;
-    // Nothing presented over the game (an alert, the share sheet, the camera).
+    // Nothing presented over the game (an alert, the share sheet, the camera), and no rate
+    // prompt laid over it.
     if (const auto *host = qobject_cast<const Window *>(window()))
         if (host->topmostViewController() != host->rootViewController())
             return false;
-    return true;
+    return CommonData::shared().rateView.isNull();
 }
 
 void GameViewController::keyPressEvent(QKeyEvent *event)

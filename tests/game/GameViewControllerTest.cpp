@@ -171,6 +171,11 @@ TEST_F(GameViewControllerTest, RatePromptComesOverTheCardThatFollowsTheFifteenth
     // Laid over the root screen, above the game.
     ASSERT_TRUE(promptUp());
     EXPECT_EQ(CommonData::shared().rateView->parentWidget(), navigation);
+    // The keys do not deal beneath the prompt either.
+    CardTextView *under = currentCard();
+    pressKey(Qt::Key_Right);
+    play(0.8);
+    EXPECT_EQ(currentCard(), under);
 }
 
 TEST_F(GameViewControllerTest, FirstAppearanceAsksForNotificationsOnceAndANewGameStartsANewSession)
