@@ -20,6 +20,8 @@
 #include "Text.h"
 #include "Window.h"
 
+#include "Screenshot.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -37,19 +39,8 @@ int failures = 0;
 
 void save(QWidget *widget, const QString &name)
 {
-    // Twice the points, as a phone's screen shows them.
-    const qreal scale = 2.0;
-    QImage image(widget->size() * scale, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::white);
-    widget->render(&image);
-    const QString path = QDir(outputDir).filePath(name + QStringLiteral(".png"));
-    if (!image.save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    if (!testing::writeScreenshot(widget, QDir(outputDir).filePath(name + QStringLiteral(".png")), Qt::white))
         ++failures;
-        return;
-    }
-    std::printf("%s\n", qPrintable(path));
 }
 
 void addCards()

@@ -23,6 +23,8 @@
 #include "TranslateHelper.h"
 #include "Window.h"
 
+#include "Screenshot.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
@@ -55,19 +57,8 @@ testing::ManualClock *manualClock = nullptr;
 void save(QWidget *widget, const QString &name, double seconds = 2.0)
 {
     manualClock->advance(seconds);
-    // Twice the points, as a phone's screen shows them.
-    const qreal scale = 2.0;
-    QImage image(widget->size() * scale, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
-    widget->render(&image);
-    const QString path = QDir(outputDir).filePath(name + QStringLiteral(".png"));
-    if (!image.save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    if (!testing::writeScreenshot(widget, QDir(outputDir).filePath(name + QStringLiteral(".png")), Qt::transparent))
         ++failures;
-        return;
-    }
-    std::printf("%s\n", qPrintable(path));
 }
 
 // A fresh run on the device, in the language, with the game's own resources.

@@ -26,6 +26,8 @@
 #include "TestRandom.h"
 #include "Window.h"
 
+#include "Screenshot.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -48,19 +50,8 @@ void save(QWidget *widget, const QString &name)
 {
     widget->show();
     manualClock->advance(2.0);
-    // Twice the points, as a phone's screen shows them.
-    const qreal scale = 2.0;
-    QImage image(widget->size() * scale, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
-    widget->render(&image);
-    const QString path = QDir(outputDir).filePath(name + QStringLiteral(".png"));
-    if (!image.save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    if (!testing::writeScreenshot(widget, QDir(outputDir).filePath(name + QStringLiteral(".png")), Qt::transparent))
         ++failures;
-        return;
-    }
-    std::printf("%s\n", qPrintable(path));
 }
 
 // A sheet of one colour on which pieces are laid out by hand.
