@@ -14,9 +14,12 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <fontconfig/fontconfig.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -112,6 +115,9 @@ void allowPrintingWithoutDisplay(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    // Reading the font configuration is the longest single step of a launch. It runs on a
+    // second core beside the launch sequence and is ready when the first screen lays out text.
+    std::jthread fontConfiguration([] { FcInit(); });
     allowPrintingWithoutDisplay(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vexlo"));
@@ -181,6 +187,7 @@ int main(int argc, char **argv)
     {
         AppDelegate delegate;
         delegate.launchApplication();
+        fontConfiguration.join();
         delegate.showMainWindow();
         QObject::connect(delegate.window(), &QObject::destroyed, &app, &QApplication::quit);
         result = app.exec();

@@ -1,20 +1,31 @@
 #pragma once
 
+#include "CameraBackend.h"
+
+#include <memory>
 #include <optional>
 
 namespace vexlo {
 
-// Whether the machine has a camera to take pictures with. A shared instance of the
+// Whether the machine has a camera to take pictures with, and the camera itself. The camera
+// module is loaded on the first question, not at launch. A shared instance of the
 // environment; tests fix the answer.
 class Camera
 {
 public:
     static Camera &shared();
-    bool isAvailable() const;
+    bool isAvailable();
+    // A new camera for one picker; nullptr without the camera module.
+    std::unique_ptr<CameraBackend> makeBackend();
     void setAvailableForTesting(std::optional<bool> available) { fixed = available; }
 
 private:
+    CreateCameraBackend *create();
+
     std::optional<bool> fixed;
+    std::optional<bool> probed;
+    CreateCameraBackend *factory = nullptr;
+    bool loaded = false;
 };
 
 } // namespace vexlo

@@ -5,13 +5,7 @@
 #include "SystemFont.h"
 #include "SystemTexts.h"
 
-#include <QCamera>
-#include <QCameraDevice>
-#include <QImageCapture>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
 #include <QPainter>
-#include <QVideoWidget>
 #include <QtDebug>
 
 namespace vexlo {
@@ -46,9 +40,6 @@ ImagePickerController::~ImagePickerController() = default;
 
 void ImagePickerController::viewDidLoad()
 {
-    viewfinder = new QVideoWidget(this);
-    viewfinder->setObjectName(QStringLiteral("viewfinder"));
-
     shutter = new Button(this);
     shutter->setObjectName(QStringLiteral("shutterButton"));
     shutter->setImage(shutterImage(), Button::State::Normal, Button::Rendering::Original);
@@ -62,23 +53,27 @@ void ImagePickerController::viewDidLoad()
     cancelButton->setTitleFont(systemFont(17));
     connect(cancelButton, &Button::clicked, this, &ImagePickerController::cancel);
 
-    // The camera runs only on a machine that has one; the picker still shows without it.
-    if (!Camera::shared().isAvailable() || QMediaDevices::videoInputs().isEmpty())
-        return;
-    session = std::make_unique<QMediaCaptureSession>();
-    camera = new QCamera(QMediaDevices::defaultVideoInput(), this);
-    capture = new QImageCapture(this);
-    session->setCamera(camera);
-    session->setImageCapture(capture);
-    session->setVideoOutput(viewfinder);
-    connect(capture, &QImageCapture::imageCaptured, this,
-            [this](int, const QImage &image) { finishPicking(image); });
-    connect(capture, &QImageCapture::errorOccurred, this,
-            [this](int, QImageCapture::Error, const QString &message) {
+    // The camera runs only on a machine that has one; the picker still shows without it,
+    // over a black viewfinder.
+    if (Camera::shared().isAvailable())
+        camera = Camera::shared().makeBackend();
+    QPointer<ImagePickerController> self(this);
+    if (camera)
+        viewfinder = camera->start(
+            this,
+            [self](const QImage &image) {
+                if (self)
+                    self->finishPicking(image);
+            },
+            [self](const QString &message) {
                 qWarning().noquote() << "The camera could not take the picture:" << message;
-                cancel();
+                if (self)
+                    self->cancel();
             });
-    camera->start();
+    if (!viewfinder)
+        viewfinder = new QWidget(this);
+    viewfinder->setObjectName(QStringLiteral("viewfinder"));
+    viewfinder->lower();
 }
 
 void ImagePickerController::viewDidLayoutSubviews()
@@ -102,10 +97,8 @@ void ImagePickerController::viewDidDisappear(bool animated)
 
 void ImagePickerController::takePicture()
 {
-    if (capture && capture->isReadyForCapture()) {
+    if (camera && camera->capture())
         shutter->setEnabled(false);
-        capture->capture();
-    }
 }
 
 void ImagePickerController::finishPicking(const QImage &image)

@@ -1,16 +1,12 @@
 #pragma once
 
+#include "CameraBackend.h"
 #include "ViewController.h"
 
 #include <QImage>
 
 #include <functional>
 #include <memory>
-
-class QCamera;
-class QImageCapture;
-class QMediaCaptureSession;
-class QVideoWidget;
 
 namespace vexlo {
 
@@ -43,10 +39,8 @@ protected:
 private:
     void takePicture();
 
-    std::unique_ptr<QMediaCaptureSession> session;
-    QCamera *camera = nullptr;
-    QImageCapture *capture = nullptr;
-    QVideoWidget *viewfinder = nullptr;
+    std::unique_ptr<CameraBackend> camera;
+    QWidget *viewfinder = nullptr;
     Button *shutter = nullptr;
     Button *cancelButton = nullptr;
     bool reported = false;

@@ -3,6 +3,8 @@
 #include "Button.h"
 #include "Camera.h"
 #include "ImagePickerController.h"
+
+#include <QLibrary>
 #include "Links.h"
 #include "NotificationAuthorization.h"
 #include "PhotoAlbum.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QLibrary>
 #include <QUrlQuery>
 
 namespace vexlo::testing {
@@ -202,6 +205,20 @@ TEST_F(SystemServicesTest, PhotosAreSavedAsNewJpegFilesInThePicturesFolder)
     EXPECT_TRUE(QFile::exists(saved));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
     EXPECT_TRUE(PhotoAlbum::save(QImage(), folder).isEmpty());
+}
+
+TEST_F(SystemServicesTest, TheCameraModuleLoadsOnTheFirstQuestion)
+{
+    // Nothing of the camera is loaded at launch.
+    EXPECT_FALSE(QLibrary(QStringLiteral(VEXLO_MODULE_BUILD_DIR "/vexlo_camera")).isLoaded());
+    const auto camera = Camera::shared().makeBackend();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(Camera::shared().isAvailable(), camera->hasCamera());
+    if (!camera->hasCamera()) {
+        QWidget parent;
+        EXPECT_EQ(camera->start(&parent, [](const QImage &) {}, [](const QString &) {}), nullptr);
+        EXPECT_FALSE(camera->capture());
+    }
 }
 
 TEST_F(SystemServicesTest, ThePickerReportsOneOutcome)
