@@ -34,7 +34,7 @@ QMarginsF shadowMargins()
 }
 
 // How much of each pixel of a line of `length` pixels the span [from, to) covers, blurred
-// as `blurImage` blurs: three box passes of the same width.
+// as `blurAlpha` blurs: three box passes of the same width.
 std::vector<float> blurredSpan(int length, double from, double to, double sigma)
 {
     std::vector<float> line(std::size_t(std::max(0, length)));

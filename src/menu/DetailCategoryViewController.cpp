@@ -292,14 +292,10 @@ void DetailCategoryViewController::viewDidLayoutSubviews()
 void DetailCategoryViewController::fitTitle()
 {
     // Long pack names shrink until they fit the plate rather than being cut off.
-    QFont font = namedFont(FontName::bloggerSansBold, 26);
     const QString text = titleLabel->text();
-    double size = 26.0;
-    while (size > 14.0 && QFontMetricsF(font).horizontalAdvance(text) > titleLabel->width()) {
-        size -= 1.0;
-        font = namedFont(FontName::bloggerSansBold, size);
-    }
-    titleLabel->setFont(font);
+    auto advance = [&text](const QFontMetricsF &metrics) { return metrics.horizontalAdvance(text); };
+    titleLabel->setFont(namedFont(FontName::bloggerSansBold, fittingFontSize(FontName::bloggerSansBold, 26.0, 14.0, 1.0,
+                                                                             titleLabel->width(), advance)));
 }
 
 } // namespace vexlo

@@ -96,14 +96,13 @@ void MenuCategoryTableViewCell::fitTitle()
     // A long name steps down in size to stay on one line; the longest wrap onto a second.
     const QString text = titleLabel->text();
     const double available = titleLabel->width();
-    double size = titleFontSize;
-    QFont font = namedFont(FontName::bloggerSansBold, size);
-    while (size > minimumTitleFontSize && QFontMetricsF(font).horizontalAdvance(text) > available) {
-        size -= 0.5;
-        font = namedFont(FontName::bloggerSansBold, size);
-    }
+    if (available <= 0.0)
+        return; // not laid out yet: the layout fits it
+    auto advance = [&text](const QFontMetricsF &metrics) { return metrics.horizontalAdvance(text); };
+    const QFont font = namedFont(FontName::bloggerSansBold, fittingFontSize(FontName::bloggerSansBold, titleFontSize,
+                                                                            minimumTitleFontSize, 0.5, available, advance));
     titleLabel->setFont(font);
-    titleLabel->setWordWrap(QFontMetricsF(font).horizontalAdvance(text) > available);
+    titleLabel->setWordWrap(advance(QFontMetricsF(font)) > available);
 }
 
 void MenuCategoryTableViewCell::mousePressEvent(QMouseEvent *event)

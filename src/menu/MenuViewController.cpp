@@ -186,18 +186,14 @@ void MenuViewController::fitSwitchFont(const QStringList &titles)
     // than the screen.
     const double slot = (screenWidth() - 2 * switchMargin) / std::max<qsizetype>(1, titles.size())
         - segmentControl->padding.width();
-    double size = switchFontSize;
-    QFont font = namedFont(FontName::bloggerSansBold, size);
-    auto widest = [&titles](const QFont &f) {
+    auto widest = [&titles](const QFontMetricsF &metrics) {
         double w = 0.0;
         for (const QString &title : titles)
-            w = std::max(w, QFontMetricsF(f).horizontalAdvance(title));
+            w = std::max(w, metrics.horizontalAdvance(title));
         return w;
     };
-    while (size > minimumSwitchFontSize && widest(font) > slot) {
-        size -= 0.5;
-        font = namedFont(FontName::bloggerSansBold, size);
-    }
+    const QFont font = namedFont(FontName::bloggerSansBold, fittingFontSize(FontName::bloggerSansBold, switchFontSize,
+                                                                            minimumSwitchFontSize, 0.5, slot, widest));
     segmentControl->selectedTextFont = font;
     segmentControl->defaultTextFont = font;
 }

@@ -3,25 +3,41 @@
 #include "Environment.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
 
 namespace vexlo {
+namespace {
+
+// Pictures of the environment's bundle already read, by name: a screen asks for the same
+// icon once per row, and a bundle's files do not change while it is in use.
+struct NamedImages
+{
+    QHash<QString, Image> byName;
+};
+
+} // namespace
 
 Image::Image(const QImage &image) : bitmap(image) {}
 
 Image Image::named(const QString &name)
 {
-    const Bundle &bundle = Environment::current().bundle();
+    Environment &environment = Environment::current();
+    auto &cache = environment.shared<NamedImages>().byName;
+    if (const auto found = cache.constFind(name); found != cache.cend())
+        return *found;
+    Image image;
     for (const char *extension : {"svg", "png", "jpg"}) {
-        const QString path = bundle.path(name, QLatin1String(extension));
+        const QString path = environment.bundle().path(name, QLatin1String(extension));
         if (!path.isEmpty()) {
-            Image image = fromFile(path);
+            image = fromFile(path);
             image.pictureName = name;
-            return image;
+            break;
         }
     }
-    return {};
+    cache.insert(name, image);
+    return image;
 }
 
 Image Image::fromFile(const QString &path)

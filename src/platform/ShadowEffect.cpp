@@ -3,67 +3,166 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
 namespace vexlo {
 namespace {
 
-// One horizontal or vertical box pass over premultiplied ARGB pixels.
-void boxPass(QImage &image, int radius, bool horizontal)
+int boxRadiusFor(double sigma)
 {
-    if (radius <= 0)
-        return;
-    const int w = image.width();
-    const int h = image.height();
-    const int lines = horizontal ? h : w;
-    const int length = horizontal ? w : h;
+    // Three box passes of this width approximate the Gaussian (Wells, 1986).
+    const int box = std::max(1, int(std::lround(std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0))));
+    return box / 2;
+}
+
+// One box pass along each row of 8-bit values, `stride` bytes apart.
+void rowPass(uchar *bits, int width, int height, qsizetype stride, int radius)
+{
     const int window = 2 * radius + 1;
-    std::vector<QRgb> line(static_cast<std::size_t>(length));
-    for (int l = 0; l < lines; ++l) {
-        for (int i = 0; i < length; ++i)
-            line[std::size_t(i)] = horizontal
-                                       ? reinterpret_cast<const QRgb *>(image.constScanLine(l))[i]
-                                       : reinterpret_cast<const QRgb *>(image.constScanLine(i))[l];
-        int sum[4] = {0, 0, 0, 0};
-        auto add = [&](int index, int sign) {
-            if (index < 0 || index >= length)
-                return;
-            const QRgb p = line[std::size_t(index)];
-            sum[0] += sign * qAlpha(p);
-            sum[1] += sign * qRed(p);
-            sum[2] += sign * qGreen(p);
-            sum[3] += sign * qBlue(p);
-        };
-        for (int i = -radius; i <= radius; ++i)
-            add(i, 1);
-        for (int i = 0; i < length; ++i) {
-            const QRgb out =
-                qRgba(sum[1] / window, sum[2] / window, sum[3] / window, sum[0] / window);
-            if (horizontal)
-                reinterpret_cast<QRgb *>(image.scanLine(l))[i] = out;
-            else
-                reinterpret_cast<QRgb *>(image.scanLine(i))[l] = out;
-            add(i - radius, -1);
-            add(i + radius + 1, 1);
+    std::vector<uchar> line(static_cast<std::size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        uchar *row = bits + y * stride;
+        std::copy(row, row + width, line.begin());
+        int sum = 0;
+        for (int i = 0; i <= radius && i < width; ++i)
+            sum += line[std::size_t(i)];
+        for (int i = 0; i < width; ++i) {
+            row[i] = uchar(sum / window);
+            if (i - radius >= 0)
+                sum -= line[std::size_t(i - radius)];
+            if (i + radius + 1 < width)
+                sum += line[std::size_t(i + radius + 1)];
         }
     }
 }
 
+// One box pass down the columns, a whole row at a time so memory is read in order.
+void columnPass(uchar *bits, int width, int height, qsizetype stride, int radius)
+{
+    const int window = 2 * radius + 1;
+    std::vector<int> sums(std::size_t(width), 0);
+    std::vector<uchar> source(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y)
+        std::copy(bits + y * stride, bits + y * stride + width,
+                  source.begin() + std::ptrdiff_t(y) * width);
+    auto sourceRow = [&](int y) { return source.data() + std::ptrdiff_t(y) * width; };
+    for (int y = 0; y <= radius && y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            sums[std::size_t(x)] += sourceRow(y)[x];
+    for (int y = 0; y < height; ++y) {
+        uchar *row = bits + y * stride;
+        for (int x = 0; x < width; ++x)
+            row[x] = uchar(sums[std::size_t(x)] / window);
+        if (y - radius >= 0)
+            for (int x = 0; x < width; ++x)
+                sums[std::size_t(x)] -= sourceRow(y - radius)[x];
+        if (y + radius + 1 < height)
+            for (int x = 0; x < width; ++x)
+                sums[std::size_t(x)] += sourceRow(y + radius + 1)[x];
+    }
+}
+
+// Shadows already drawn, shared by every effect: rows of same-sized tiles and buttons
+// cast the same shadow, and a screen draws each of them once.
+struct CachedShadow
+{
+    QPainterPath shape;
+    QRgb color;
+    double radius;
+    QImage image;
+    QPointF topLeft;
+};
+
+std::vector<CachedShadow> &shadowCache()
+{
+    static std::vector<CachedShadow> cache;
+    return cache;
+}
+
+constexpr std::size_t shadowCacheSize = 48;
+
+// A mask twice the size of `half`, cut to `size`, by linear interpolation: each pixel is
+// three quarters of the nearest half-size pixel and a quarter of the next one, both ways.
+QImage doubled(const QImage &half, const QSize &size)
+{
+    const int hw = half.width(), hh = half.height();
+    auto at = [](int i, int n) { return std::clamp(i, 0, n - 1); };
+    // Across: every row of `half` into a row twice as wide, four times the values.
+    std::vector<int> wide(std::size_t(hh) * std::size_t(size.width()));
+    for (int y = 0; y < hh; ++y) {
+        const uchar *row = half.constScanLine(y);
+        int *out = wide.data() + std::ptrdiff_t(y) * size.width();
+        for (int x = 0; x < size.width(); ++x) {
+            const int i = x / 2;
+            out[x] = 3 * row[at(i, hw)] + row[at(x % 2 ? i + 1 : i - 1, hw)];
+        }
+    }
+    // Down: the same between rows, then back to 0..255.
+    QImage full(size, QImage::Format_Alpha8);
+    for (int y = 0; y < size.height(); ++y) {
+        const int i = y / 2;
+        const int *near = wide.data() + std::ptrdiff_t(at(i, hh)) * size.width();
+        const int *next = wide.data() + std::ptrdiff_t(at(y % 2 ? i + 1 : i - 1, hh)) * size.width();
+        uchar *out = full.scanLine(y);
+        for (int x = 0; x < size.width(); ++x)
+            out[x] = uchar((3 * near[x] + next[x] + 8) / 16);
+    }
+    return full;
+}
+
+// The shape filled with `color` and blurred, and where its top left corner goes. A wide blur
+// is worked out at half the size and doubled: the result is smooth either way, and a quarter
+// of the pixels keeps a screen's first paint quick.
+QImage renderShadow(const QPainterPath &shape, QRgb color, double radius, QPointF &topLeft)
+{
+    const double spread = radius * 1.5 + 1.0;
+    const QRectF area = shape.boundingRect().adjusted(-spread, -spread, spread, spread);
+    const QSize size = area.size().toSize() + QSize(1, 1);
+    const double sigma = radius / 2.0;
+    const double scale = sigma >= 2.0 ? 0.5 : 1.0;
+    QImage mask = QImage((QSizeF(size) * scale).toSize() + QSize(1, 1) * (scale < 1.0), QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
+        p.translate(-area.topLeft());
+        p.fillPath(shape, Qt::black);
+    }
+    blurAlpha(mask, sigma * scale);
+    if (scale < 1.0)
+        mask = doubled(mask, size);
+    // One premultiplied colour per coverage value.
+    std::array<QRgb, 256> shades;
+    for (int a = 0; a < 256; ++a)
+        shades[std::size_t(a)] =
+            qPremultiply(qRgba(qRed(color), qGreen(color), qBlue(color), qAlpha(color) * a / 255));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y) {
+        const uchar *alpha = mask.constScanLine(y);
+        auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            out[x] = shades[alpha[x]];
+    }
+    topLeft = area.topLeft();
+    return image;
+}
+
 } // namespace
 
-void blurImage(QImage &image, double sigma)
+void blurAlpha(QImage &mask, double sigma)
 {
-    if (sigma <= 0.0)
+    if (sigma <= 0.0 || mask.isNull())
         return;
-    if (image.format() != QImage::Format_ARGB32_Premultiplied)
-        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    // Three box passes of this width approximate the Gaussian (Wells, 1986).
-    const int box = std::max(1, int(std::lround(std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0))));
-    const int r = box / 2;
+    if (mask.format() != QImage::Format_Alpha8)
+        mask = mask.convertToFormat(QImage::Format_Alpha8);
+    const int r = boxRadiusFor(sigma);
+    uchar *bits = mask.bits();
     for (int pass = 0; pass < 3; ++pass) {
-        boxPass(image, r, true);
-        boxPass(image, r, false);
+        rowPass(bits, mask.width(), mask.height(), mask.bytesPerLine(), r);
+        columnPass(bits, mask.width(), mask.height(), mask.bytesPerLine(), r);
     }
 }
 
@@ -145,22 +244,24 @@ QImage ShadowEffect::shadowImage(const QPainterPath &shape, QPointF &topLeft)
         topLeft = cachedTopLeft;
         return cached;
     }
-    const double spread = radius * 1.5 + 1.0;
-    const QRectF area = shape.boundingRect().adjusted(-spread, -spread, spread, spread);
-    QImage image(area.size().toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.translate(-area.topLeft());
-        p.fillPath(shape, shadowColor);
+    auto &cache = shadowCache();
+    const QRgb color = shadowColor.rgba();
+    auto hit = std::find_if(cache.begin(), cache.end(), [&](const CachedShadow &entry) {
+        return entry.color == color && entry.radius == radius && entry.shape == shape;
+    });
+    if (hit == cache.end()) {
+        QPointF origin;
+        QImage image = renderShadow(shape, color, radius, origin);
+        if (cache.size() >= shadowCacheSize)
+            cache.erase(cache.begin());
+        cache.push_back({shape, color, radius, std::move(image), origin});
+        hit = cache.end() - 1;
     }
-    blurImage(image, radius / 2.0);
-    cached = image;
+    cached = hit->image;
     cachedShape = shape;
     cachedColor = shadowColor;
     cachedRadius = radius;
-    cachedTopLeft = topLeft = area.topLeft();
+    cachedTopLeft = topLeft = hit->topLeft;
     return cached;
 }
 

@@ -68,8 +68,8 @@ private:
     double cachedRadius = -1.0;
 };
 
-// Blurs the image's pixels in place with three box passes, close to a Gaussian blur of the
-// given standard deviation.
-void blurImage(QImage &image, double sigma);
+// Blurs an 8-bit coverage mask in place with three box passes, close to a Gaussian blur of
+// the given standard deviation. Other formats are converted to their alpha channel first.
+void blurAlpha(QImage &mask, double sigma);
 
 } // namespace vexlo

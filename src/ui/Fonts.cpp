@@ -99,4 +99,24 @@ QFont namedFont(const QString &name, double size)
     return font;
 }
 
+double fittingFontSize(const QString &name, double largest, double smallest, double step,
+                       double available, const std::function<double(const QFontMetricsF &)> &width)
+{
+    auto fits = [&](double size) {
+        return width(QFontMetricsF(namedFont(name, size))) <= available;
+    };
+    const double natural = width(QFontMetricsF(namedFont(name, largest)));
+    if (natural <= available || largest <= smallest)
+        return largest;
+    // Text widths grow in proportion to the size: start from that guess, on the steps'
+    // grid, and correct it by whole steps.
+    const double guess = natural > 0.0 ? largest * std::max(0.0, available) / natural : smallest;
+    double size = std::max(smallest, largest - std::ceil((largest - guess) / step) * step);
+    while (size > smallest && !fits(size))
+        size = std::max(smallest, size - step);
+    while (size + step < largest && fits(size + step))
+        size += step;
+    return size;
+}
+
 } // namespace vexlo

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QString>
+
+#include <functional>
 
 namespace vexlo {
 
@@ -19,6 +22,11 @@ inline const QString helveticaNeueLight = QStringLiteral("HelveticaNeue-Light");
 // system font of the same size stands in, in the weight the name asks for, so that bold
 // titles stay bold.
 QFont namedFont(const QString &name, double size);
+// The largest size from `largest` down to `smallest`, in steps of `step`, at which the
+// named font keeps `width` (measured with that size's metrics) within `available`;
+// `smallest` when none does. It measures two or three sizes, not every step.
+double fittingFontSize(const QString &name, double largest, double smallest, double step,
+                       double available, const std::function<double(const QFontMetricsF &)> &width);
 // Whether the named font itself (not the stand-in) can be loaded.
 bool isNamedFontAvailable(const QString &name);
 // The weight a font name's suffix stands for ("700", "Bold", "Light", ...).
