@@ -52,6 +52,12 @@ constexpr PackNameRow packNameRows[] = {
       u"Appetito sessuale", u""}},
     {u"debauchery",
      {u"Разврат", u"Great fun", u"Schönen abend", u"Gran diversión", u"Gran divertimento", u""}},
+    // Packs of this game beyond the rows above.
+    {u"party", {u"Вечеринка", u"Party", u"Party", u"Fiesta", u"Festa", u"Parti"}},
+    {u"friends", {u"Друзья", u"Friends", u"Freunde", u"Amigos", u"Amici", u"Arkadaşlar"}},
+    {u"confessions",
+     {u"Признания", u"Confessions", u"Geständnisse", u"Confesiones", u"Confessioni", u"İtiraflar"}},
+    {u"active", {u"Активные", u"Active", u"Aktiv", u"Activos", u"Attivi", u"Hareketli"}},
 };
 
 QHash<QString, QString> packNameTable(int column)
