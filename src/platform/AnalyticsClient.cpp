@@ -8,9 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSaveFile>
 #include <QThread>
 #include <QtDebug>
@@ -29,8 +26,9 @@ AnalyticsClient::AnalyticsClient(const QString &dataDirectory, const QUrl &endpo
                              << "is not an HTTP(S) address; events are only kept locally";
         this->endpoint = QUrl();
     }
+    if (!this->endpoint.isEmpty())
+        network = makeHttpTransport();
     if (uploads()) {
-        network = new QNetworkAccessManager(this);
         // Events left from an earlier run go out soon after start.
         if (QFile(logPath).size() > uploadedOffset())
             scheduleUpload(batchDelaySeconds);
@@ -142,25 +140,20 @@ void AnalyticsClient::uploadNow()
         return;
     }
 
-    QNetworkRequest request(endpoint);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setTransferTimeout(30000);
     uploading = true;
-    QNetworkReply *reply = network->post(
-        request, QJsonDocument(QJsonObject{{QStringLiteral("events"), batch}}).toJson(QJsonDocument::Compact));
-    connect(reply, &QNetworkReply::finished, this, [this, reply, end] {
-        reply->deleteLater();
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{QStringLiteral("events"), batch}}).toJson(QJsonDocument::Compact);
+    network->post(endpoint, body, "application/json", 30000, [this, end](const HttpTransport::Response &reply) {
         uploading = false;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+        const bool ok = reply.ok;
         if (ok) {
             setUploadedOffset(end);
             retryDelay = firstRetrySeconds;
             if (QFile(logPath).size() > end)
                 scheduleUpload(0.0);
         } else {
-            qWarning().noquote() << "Analytics upload failed:" << reply->errorString()
-                                 << "- trying again in" << retryDelay << "s";
+            qWarning().noquote() << "Analytics upload failed:" << reply.error << "- trying again in"
+                                 << retryDelay << "s";
             scheduleUpload(retryDelay);
             retryDelay = std::min(retryDelay * 2.0, longestRetrySeconds);
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HttpTransport.h"
+
 #include <QDateTime>
 #include <QMutex>
 #include <QObject>
@@ -9,8 +11,7 @@
 #include <QVariantMap>
 
 #include <atomic>
-
-class QNetworkAccessManager;
+#include <memory>
 
 namespace vexlo {
 
@@ -35,7 +36,7 @@ public:
     bool isAnalyticsCollectionEnabled() const { return collecting; }
 
     QString logFilePath() const { return logPath; }
-    bool uploads() const { return endpoint.isValid(); }
+    bool uploads() const { return network != nullptr; }
     // Starts an upload of what is waiting now, unless one is running (main thread).
     void uploadNow();
 
@@ -59,7 +60,7 @@ private:
     Scheduler &scheduler;
     QMutex fileLock;
     std::atomic_bool collecting{true};
-    QNetworkAccessManager *network = nullptr;
+    std::unique_ptr<HttpTransport> network; // set once, in the constructor
     bool uploading = false;
     bool uploadScheduled = false;
     double retryDelay = firstRetrySeconds;

@@ -1,11 +1,7 @@
 #include "Camera.h"
 
 #include "Environment.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
-#include <QtDebug>
+#include "Modules.h"
 
 namespace vexlo {
 
@@ -16,24 +12,12 @@ Camera &Camera::shared()
 
 CreateCameraBackend *Camera::create()
 {
-    if (loaded)
-        return factory;
-    loaded = true;
-    // Installed beside the program under lib/vexlo; a build tree keeps it in its own folder.
-    const QStringList folders{QCoreApplication::applicationDirPath() +
-                                  QLatin1String("/../lib/vexlo"),
-                              QStringLiteral(VEXLO_MODULE_BUILD_DIR)};
-    for (const QString &folder : folders) {
-        QLibrary module(QDir(folder).filePath(QStringLiteral("vexlo_camera")));
-        // The module stays loaded for the rest of the run: the cameras it made may outlive
-        // any one picker's use of them.
-        factory =
-            reinterpret_cast<CreateCameraBackend *>(module.resolve(createCameraBackendSymbol));
-        if (factory)
-            return factory;
+    if (!loaded) {
+        loaded = true;
+        factory = reinterpret_cast<CreateCameraBackend *>(
+            resolveModuleSymbol(QStringLiteral("vexlo_camera"), createCameraBackendSymbol));
     }
-    qInfo("The camera module is not installed: the game runs without a camera.");
-    return nullptr;
+    return factory;
 }
 
 std::unique_ptr<CameraBackend> Camera::makeBackend()

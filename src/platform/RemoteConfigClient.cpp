@@ -7,8 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSaveFile>
 #include <QUrl>
 #include <QtDebug>
@@ -33,19 +31,21 @@ void RemoteConfigClient::fetchAndActivate(std::function<void(FetchStatus)> compl
     const QUrl url(source);
     if (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) {
         if (!network)
-            network = new QNetworkAccessManager(this);
-        QNetworkRequest request(url);
-        request.setTransferTimeout(fetchSettings.fetchTimeoutMs);
-        QNetworkReply *reply = network->get(request);
-        connect(reply, &QNetworkReply::finished, this, [this, reply, completion] {
-            reply->deleteLater();
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
-                qWarning().noquote() << "Remote configuration fetch failed:" << reply->errorString();
+            network = makeHttpTransport();
+        if (!network) {
+            scheduler.async([alive, completion] {
+                if (!alive.expired())
+                    completion(FetchStatus::Error);
+            });
+            return;
+        }
+        network->get(url, fetchSettings.fetchTimeoutMs, [this, completion](const HttpTransport::Response &reply) {
+            if (!reply.ok) {
+                qWarning().noquote() << "Remote configuration fetch failed:" << reply.error;
                 completion(FetchStatus::Error);
                 return;
             }
-            activate(reply->readAll(), completion);
+            activate(reply.body, completion);
         });
         return;
     }

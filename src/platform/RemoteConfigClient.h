@@ -1,13 +1,13 @@
 #pragma once
 
+#include "HttpTransport.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
-
-class QNetworkAccessManager;
 
 namespace vexlo {
 
@@ -52,7 +52,7 @@ private:
     Scheduler &scheduler;
     Settings fetchSettings;
     QJsonObject active;
-    QNetworkAccessManager *network = nullptr;
+    std::unique_ptr<HttpTransport> network;
     std::shared_ptr<int> lifetime = std::make_shared<int>(0);
 };
 
