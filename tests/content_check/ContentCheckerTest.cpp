@@ -1,0 +1,268 @@
+#include "ContentChecker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace vexlo::contentcheck {
+namespace {
+
+const QByteArray squareSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10"><rect width="10" height="10" fill="#33DDC2"/></svg>)";
+
+QJsonObject card(const QString &id, const QString &pack, const QString &text)
+{
+    return {{"id", id},       {"pack_id", pack}, {"level", "1"},     {"category_id", "1"},
+            {"locale", "en"}, {"text", text},    {"img", "card.svg"}};
+}
+
+// A small English bundle that passes: one pack of each kind, a shared-pool statement, a
+// punishment with both markers, the side words and the picture they name.
+struct Fixture
+{
+    QJsonArray packText{QJsonObject{{"id", "10"}, {"name", "general_en"}}};
+    QJsonArray packPunish{QJsonObject{{"id", "15"}, {"name", "general_en"}}};
+    QJsonArray text{card("210001", "10", "Never have I ever sung in the shower."),
+                    card("299001", "-1", "Never have I ever missed a flight.")};
+    QJsonArray punish{card("215001", "15", "Clap <A> times for the player on your <X>.")};
+    QJsonObject translations{{"onLeft", "Left"}, {"onRight", "Right"}, {"onward", "Next"}};
+    // A whole file written as it stands instead of its array.
+    std::map<QString, QByteArray> rawFiles;
+    Options options;
+
+    Report check(const QString &folder)
+    {
+        const QDir root(folder);
+        write(root.filePath("bundle/content/pack_text.json"), packText);
+        write(root.filePath("bundle/content/pack_punish.json"), packPunish);
+        write(root.filePath("bundle/content/text.json"), text);
+        write(root.filePath("bundle/content/punish_task.json"), punish);
+        for (const auto &[name, bytes] : rawFiles)
+            put(root.filePath("bundle/content/" + name), bytes);
+        put(root.filePath("bundle/translations/TranslateEN.json"),
+            QJsonDocument(QJsonObject{{"translateArray", translations}}).toJson());
+        put(root.filePath("bundle/images/card.svg"), squareSvg);
+        put(root.filePath("bundle/Info.json"), R"({"CFBundleShortVersionString": "1.0.0"})");
+        options.bundleDirectory = root.filePath("bundle");
+        options.dataDirectory = root.filePath("data");
+        return checkBundle(options);
+    }
+
+    static void write(const QString &path, const QJsonArray &array)
+    {
+        put(path, QJsonDocument(array).toJson());
+    }
+    static void put(const QString &path, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+};
+
+QJsonObject with(QJsonObject object, const QString &key, const QJsonValue &value)
+{
+    object[key] = value;
+    return object;
+}
+
+QJsonObject without(QJsonObject object, const QString &key)
+{
+    object.remove(key);
+    return object;
+}
+
+QStringList lines(const Report &report)
+{
+    QStringList out;
+    for (const Finding &finding : report.findings)
+        out << finding.line();
+    return out;
+}
+
+TEST(ContentCheckerTest, GoodBundleHasNoFindingsAndIsCounted)
+{
+    QTemporaryDir temp;
+    Fixture fixture;
+    const Report report = fixture.check(temp.path());
+
+    EXPECT_TRUE(report.findings.empty()) << lines(report).join(u'\n').toStdString();
+    ASSERT_EQ(report.summaries.size(), 5u);
+    const LanguageSummary &en = report.summaries[1];
+    EXPECT_EQ(en.language, "en");
+    EXPECT_EQ(en.statementPacks, 1);
+    EXPECT_EQ(en.punishmentPacks, 1);
+    EXPECT_EQ(en.statements, 2);
+    EXPECT_EQ(en.punishments, 1);
+    EXPECT_EQ(en.statementsPerPack, (std::map<qint32, int>{{-1, 1}, {10, 1}}));
+    // The narrowest card is the one of a 320-point, 4-inch phone: 0.6 of the screen wide,
+    // its text 16 points in from each side, in the card's font at 18 points, five lines.
+    EXPECT_EQ(report.measure.screenWidth, 320);
+    EXPECT_DOUBLE_EQ(report.measure.cardWidth, 192.0);
+    EXPECT_EQ(report.measure.labelWidth, 160);
+    EXPECT_EQ(report.measure.font.pixelSize(), 18);
+    EXPECT_EQ(report.measure.maxLines, 5);
+    EXPECT_GE(report.measure.labelHeight, 5 * report.measure.lineHeight);
+}
+
+TEST(ContentCheckerTest, EachKindOfFaultIsFoundAndNamed)
+{
+    const QString longText = QStringLiteral(
+        "Never have I ever told a story so long that everyone at the table forgot how it began "
+        "and asked me to start over again from the very beginning.");
+    struct Case
+    {
+        const char *name;
+        std::function<void(Fixture &)> change;
+        QString expected; // the finding's line contains this
+    };
+    const std::vector<Case> cases = {
+        {"element not an object", [](Fixture &f) { f.text.append(7); },
+         "? text.json element #3: a JSON number, not an object"},
+        {"id not a number string",
+         [](Fixture &f) { f.text[0] = with(f.text[0].toObject(), "id", "21x"); },
+         R"(en text.json element #1 (id "21x"): "id" "21x" is not a whole number)"},
+        {"id out of 32 bits",
+         [](Fixture &f) { f.text[0] = with(f.text[0].toObject(), "id", "2147483648"); },
+         R"("id" "2147483648" is not a whole number)"},
+        {"pack id a JSON number",
+         [](Fixture &f) { f.text[0] = with(f.text[0].toObject(), "pack_id", 10); },
+         R"(en text.json id 210001: "pack_id" is a JSON number, not a string)"},
+        {"level missing",
+         [](Fixture &f) { f.punish[0] = without(f.punish[0].toObject(), "level"); },
+         R"(en punish_task.json id 215001: no "level")"},
+        {"category not a number",
+         [](Fixture &f) { f.text[1] = with(f.text[1].toObject(), "category_id", " 1"); },
+         R"(en text.json id 299001: "category_id" " 1" is not a whole number)"},
+        {"pack id of a pack id",
+         [](Fixture &f) { f.packPunish[0] = with(f.packPunish[0].toObject(), "id", "x"); },
+         R"("id" "x" is not a whole number (an optional sign and decimal digits, within 32 bits): the pack gets id 0)"},
+        {"locale of no language",
+         [](Fixture &f) { f.text[0] = with(f.text[0].toObject(), "locale", "EN"); },
+         R"(? text.json id 210001: locale "EN" is none of ru, en, de, es, it)"},
+        {"card of a missing pack",
+         [](Fixture &f) { f.text[0] = with(f.text[0].toObject(), "pack_id", "11"); },
+         "en text.json id 210001: pack 11 does not exist in en"},
+        {"pack without a display name",
+         [](Fixture &f) { f.packText[0] = with(f.packText[0].toObject(), "name", "nosuchkey_en"); },
+         R"(en pack_text.json id 10: no display name: the pack-name table of "en" has no name for the key "nosuchkey")"},
+        {"pack key that is also an interface text",
+         [](Fixture &f) { f.translations["general"] = "General texts"; },
+         R"(en pack_text.json id 10: the key "general" is also an interface text)"},
+        {"pack name without a language",
+         [](Fixture &f) { f.packText[0] = with(f.packText[0].toObject(), "name", "general"); },
+         R"(? pack_text.json id 10: name "general" has no "_<language>")"},
+        {"pack without cards",
+         [](Fixture &f) {
+             f.packText.append(QJsonObject{{"id", "11"}, {"name", "mass_en"}});
+         },
+         "en pack_text.json id 11: the pack has no cards"},
+        {"duplicate pack id",
+         [](Fixture &f) {
+             f.packPunish.append(QJsonObject{{"id", "15"}, {"name", "trash_en"}});
+         },
+         "en pack_punish.json id 15: a second pack with id 15"},
+        {"duplicate card id",
+         [](Fixture &f) { f.text.append(card("210001", "10", "Never have I ever danced.")); },
+         "en text.json id 210001: a second card with id 210001"},
+        {"duplicate text, other case and spacing",
+         [](Fixture &f) {
+             f.text.append(card("210002", "10", "never have I ever  sung in the shower."));
+         },
+         "en text.json id 210002: the same text as id 210001"},
+        {"statement too long",
+         [=](Fixture &f) { f.text[0] = with(f.text[0].toObject(), "text", longText); },
+         "en text.json id 210001: does not fit the card: "},
+        {"punishment too long once its side word is in",
+         [](Fixture &f) {
+             f.translations["onRight"] =
+                 "Right hand side of the big green sofa beside the window in the hall";
+         },
+         R"(at 18 pt, at most 5 (42 characters): "Clap 7 times for the player on your right hand side of)"},
+        {"unknown marker",
+         [](Fixture &f) { f.punish[0] = with(f.punish[0].toObject(), "text", "Do <B> squats."); },
+         R"(en punish_task.json id 215001: unknown marker or markup "<B>")"},
+        {"markup",
+         [](Fixture &f) {
+             f.text[0] = with(f.text[0].toObject(), "text", "Never have I ever sung &amp; danced.");
+         },
+         R"(en text.json id 210001: markup "&amp;")"},
+        {"stray bracket",
+         [](Fixture &f) {
+             f.text[0] = with(f.text[0].toObject(), "text", "Never have I ever scored > 100.");
+         },
+         "en text.json id 210001: a stray angle bracket"},
+        {"marker in a statement",
+         [](Fixture &f) {
+             f.text[0] =
+                 with(f.text[0].toObject(), "text", "Never have I ever kissed the one <X>.");
+         },
+         R"(en text.json id 210001: marker "<X>" in a statement)"},
+        {"emoji",
+         [](Fixture &f) {
+             f.text[0] = with(f.text[0].toObject(), "text",
+                              QString::fromUtf8("Never have I ever cried \xF0\x9F\x98\x82."));
+         },
+         "en text.json id 210001: emoji U+1F602"},
+        {"picture not in the bundle",
+         [](Fixture &f) { f.text[0] = with(f.text[0].toObject(), "img", "nothere.svg"); },
+         R"(en text.json id 210001: picture "nothere.svg" is not in the bundle)"},
+        {"picture of another suffix",
+         [](Fixture &f) { f.text[0] = with(f.text[0].toObject(), "img", "card.SVG"); },
+         R"(en text.json id 210001: img "card.SVG" does not end in ".svg" or ".png")"},
+        {"card without a picture",
+         [](Fixture &f) { f.punish[0] = without(f.punish[0].toObject(), "img"); },
+         R"(en punish_task.json id 215001: no "img": the card has no picture)"},
+        {"18+ pack card not marked 18+",
+         [](Fixture &f) {
+             f.packPunish.append(QJsonObject{{"id", "19"}, {"name", "sexualappetite_en"}});
+             f.punish.append(card("219001", "19", "Wink at the player on your <X>."));
+         },
+         "en punish_task.json id 219001: category 1 in the 18+ pack 19"},
+        {"file not valid JSON",
+         [](Fixture &f) { f.rawFiles["text.json"] = "[\n  {\"id\": \"1\",\n]"; },
+         "* text.json: not valid JSON: "},
+        {"file not an array", [](Fixture &f) { f.rawFiles["punish_task.json"] = "{}"; },
+         "* punish_task.json: its top level is not an array: the game imports nothing from it"},
+        {"below a minimum", [](Fixture &f) { f.options.minStatements = 3; },
+         "en: 2 statements, fewer than the 3 wanted"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir temp;
+        Fixture fixture;
+        c.change(fixture);
+        const QStringList found = lines(fixture.check(temp.path()));
+        const bool seen = std::any_of(found.begin(), found.end(), [&](const QString &line) {
+            return line.contains(c.expected);
+        });
+        EXPECT_TRUE(seen) << "wanted: " << c.expected.toStdString() << "\nfound:\n"
+                          << found.join(u'\n').toStdString();
+    }
+}
+
+TEST(ContentCheckerTest, OneLanguageLeavesTheOthersOut)
+{
+    QTemporaryDir temp;
+    Fixture fixture;
+    QJsonObject german = card("310001", "10", "Ich hab noch nie gesungen.");
+    german["locale"] = "de"; // a statement of a pack German does not have
+    fixture.text.append(german);
+    fixture.options.language = QStringLiteral("en");
+    const Report report = fixture.check(temp.path());
+
+    EXPECT_TRUE(report.findings.empty()) << lines(report).join(u'\n').toStdString();
+    ASSERT_EQ(report.summaries.size(), 1u);
+    EXPECT_EQ(report.summaries[0].language, "en");
+}
+
+} // namespace
+} // namespace vexlo::contentcheck

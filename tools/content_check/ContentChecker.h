@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <vector>
+
+namespace vexlo::contentcheck {
+
+// The content languages, one per interface language.
+inline const QStringList contentLanguages = {QStringLiteral("ru"), QStringLiteral("en"),
+                                             QStringLiteral("de"), QStringLiteral("es"),
+                                             QStringLiteral("it")};
+
+struct Options
+{
+    // The folder the game would read as its bundle: the four content files, the translation
+    // files, the card pictures and any font files.
+    QString bundleDirectory;
+    // One content language to check ("de"); every language when empty.
+    QString language;
+    // A language with fewer is a finding.
+    int minStatements = 0;
+    int minPunishments = 0;
+    int minStatementPacks = 0;
+    int minPunishmentPacks = 0;
+    // The device whose card the texts are measured on (a name of the device profiles); the
+    // one with the narrowest card when empty.
+    QString deviceName;
+    // Where the checker keeps the settings it needs to switch the interface language; a
+    // temporary folder of its own when empty.
+    QString dataDirectory;
+};
+
+struct Finding
+{
+    QString language; // content language; "?" when the element names none of the five, "*" for a
+                      // whole file
+    QString file;     // "text.json"
+    QString element;  // "id 320007", "element #4", or empty for a whole file or language
+    QString problem;
+
+    // "de text.json id 320007: problem"
+    QString line() const;
+};
+
+struct LanguageSummary
+{
+    QString language;
+    int statementPacks = 0;
+    int punishmentPacks = 0;
+    int statements = 0;
+    int punishments = 0;
+    int adultStatements = 0;  // level 3 and above
+    int adultPunishments = 0; // category 2
+    std::map<qint32, int> statementsPerPack;
+    std::map<qint32, int> punishmentsPerPack;
+
+    QStringList lines() const;
+};
+
+// The card the texts are measured on, laid out as the game lays it out: by default the
+// narrowest card any device shows.
+struct CardMeasure
+{
+    QString deviceName;
+    double screenWidth = 0.0;
+    double cardWidth = 0.0;
+    double cardHeight = 0.0;
+    int labelWidth = 0;
+    int labelHeight = 0;
+    QFont font;
+    bool namedFontAvailable = false;
+    double lineHeight = 0.0;
+    int maxLines = 0;
+
+    QString description() const;
+};
+
+struct Report
+{
+    std::vector<Finding> findings;
+    std::vector<LanguageSummary> summaries;
+    CardMeasure measure;
+};
+
+// Reads the bundle's content files as the game's import reads them and checks every pack
+// and card. Needs a QApplication (the card is laid out as a widget, offscreen); installs
+// environments of its own and leaves none installed.
+Report checkBundle(const Options &options);
+
+} // namespace vexlo::contentcheck
