@@ -123,6 +123,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("vexlo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vexlo"));
     QApplication::setApplicationVersion(QStringLiteral(VEXLO_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral(VEXLO_APP_ID));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
