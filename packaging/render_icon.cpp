@@ -35,7 +35,8 @@ int main(int argc, char **argv)
         renderer.render(&painter);
         painter.end();
         const QString folder = QStringLiteral("%1x%1/apps").arg(size);
-        const QString file = output.filePath(folder + QLatin1Char('/') + name + QLatin1String(".png"));
+        const QString file =
+            output.filePath(folder + QLatin1Char('/') + name + QLatin1String(".png"));
         if (!output.mkpath(folder) || !image.save(file)) {
             std::fprintf(stderr, "%s: cannot write %s\n", argv[0], qPrintable(file));
             return 1;

@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "SystemFont.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 
 namespace vexlo {
@@ -36,6 +37,9 @@ AlertController::AlertController(const QString &title, const QString &message, S
     setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
     setModalTransitionStyle(ModalTransitionStyle::CrossDissolve);
     setBackgroundColor(QColor(0, 0, 0, 0x66));
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(title.isEmpty() ? message : title);
+    setAccessibleDescription(title.isEmpty() ? QString() : message);
 }
 
 void AlertController::addAction(const Action &action)
@@ -48,6 +52,8 @@ void AlertController::addAction(const Action &action)
     auto *button = new Button(card);
     button->setObjectName(QStringLiteral("alertAction%1").arg(index));
     button->setTitle(action.title, Button::State::Normal);
+    button->setAccessibleName(action.title);
+    button->setFocusPolicy(Qt::TabFocus);
     connect(button, &Button::clicked, this, [this, index] { triggerAction(index); });
     buttons.append(button);
     auto *line = new QWidget(card);
@@ -120,6 +126,47 @@ void AlertController::viewDidLayoutSubviews()
     const int rows = sideBySide ? 1 : int(buttons.size());
     const int height = y + rows * actionHeight;
     card->setGeometry((width() - cardWidth) / 2, (this->height() - height) / 2, cardWidth, height);
+}
+
+int AlertController::returnActionIndex() const
+{
+    for (int i = 0; i < actionList.size(); ++i)
+        if (actionList.at(i).style == Action::Style::Cancel)
+            return i;
+    return int(actionList.size()) - 1;
+}
+
+int AlertController::escapeActionIndex() const
+{
+    if (actionList.size() == 1)
+        return 0;
+    for (int i = 0; i < actionList.size(); ++i)
+        if (actionList.at(i).style != Action::Style::Cancel)
+            return i;
+    return -1;
+}
+
+void AlertController::keyPressEvent(QKeyEvent *event)
+{
+    // Only while the alert is fully on screen, as taps are.
+    if (!isAppeared()) {
+        event->accept();
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        triggerAction(returnActionIndex());
+        event->accept();
+        return;
+    case Qt::Key_Escape:
+    case Qt::Key_Back:
+        triggerAction(escapeActionIndex());
+        event->accept();
+        return;
+    default:
+        ViewController::keyPressEvent(event);
+    }
 }
 
 void AlertController::triggerAction(int index)

@@ -18,6 +18,11 @@ class View;
 // screen, presented over the full screen with a cross-dissolve. Tapping an action dismisses
 // the alert and then runs the action's handler. Children: "alertCard", "alertTitleLabel",
 // "alertMessageLabel" and one button per action, "alertAction0", "alertAction1", ...
+//
+// From the keyboard, as a desktop dialog: the alert takes the focus once it has appeared
+// (see ViewController::present), Tab moves between its actions, Space presses the one
+// outlined, Return chooses the emphasised action (the one drawn bold, else the last) and
+// Escape the first action that is not emphasised (or the only one).
 class AlertController : public ViewController
 {
     Q_OBJECT
@@ -52,10 +57,14 @@ public:
 
     // What a tap on the action's button does: dismiss, then run the handler.
     void triggerAction(int index);
+    // The actions Return and Escape choose; -1 when there is none.
+    int returnActionIndex() const;
+    int escapeActionIndex() const;
 
 protected:
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString alertTitle;

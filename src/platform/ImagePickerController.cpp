@@ -5,6 +5,7 @@
 #include "SystemFont.h"
 #include "SystemTexts.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QtDebug>
 
@@ -34,6 +35,7 @@ ImagePickerController::ImagePickerController(QWidget *parent) : ViewController(p
 {
     setObjectName(QStringLiteral("imagePickerController"));
     setBackgroundColor(Qt::black);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 ImagePickerController::~ImagePickerController() = default;
@@ -44,6 +46,7 @@ void ImagePickerController::viewDidLoad()
     shutter->setObjectName(QStringLiteral("shutterButton"));
     shutter->setImage(shutterImage(), Button::State::Normal, Button::Rendering::Original);
     shutter->setAccessibleName(SystemTexts::text(SystemTexts::Key::TakePhoto));
+    shutter->setFocusPolicy(Qt::TabFocus);
     connect(shutter, &Button::clicked, this, &ImagePickerController::takePicture);
 
     cancelButton = new Button(this);
@@ -51,6 +54,7 @@ void ImagePickerController::viewDidLoad()
     cancelButton->setTitle(SystemTexts::text(SystemTexts::Key::Cancel), Button::State::Normal);
     cancelButton->setTitleColor(Qt::white, Button::State::Normal);
     cancelButton->setTitleFont(systemFont(17));
+    cancelButton->setFocusPolicy(Qt::TabFocus);
     connect(cancelButton, &Button::clicked, this, &ImagePickerController::cancel);
 
     // The camera runs only on a machine that has one; the picker still shows without it,
@@ -110,6 +114,17 @@ void ImagePickerController::finishPicking(const QImage &image)
         camera->stop();
     if (didFinishPicking)
         didFinishPicking(image);
+}
+
+void ImagePickerController::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape && event->key() != Qt::Key_Back) {
+        ViewController::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (isAppeared())
+        cancel();
 }
 
 void ImagePickerController::cancel()

@@ -35,6 +35,8 @@ protected:
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
     void viewDidDisappear(bool animated) override;
+    // Escape cancels.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void takePicture();

@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 
 namespace vexlo {
@@ -25,6 +26,7 @@ ShareSheetController::ShareSheetController(const QString &text, const QUrl &link
     setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
     setModalTransitionStyle(ModalTransitionStyle::CoverVertical);
     setBackgroundColor(QColor(0, 0, 0, 0x40));
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 QString ShareSheetController::combinedText() const
@@ -87,11 +89,23 @@ void ShareSheetController::viewDidLoad()
             systemFont(18, key == SystemTexts::Key::Cancel ? QFont::DemiBold : QFont::Normal));
         button->setBackgroundColor(Qt::white);
         button->setCornerRadius(12);
+        button->setFocusPolicy(Qt::TabFocus);
         buttons.append(button);
     }
     connect(buttons.at(0), &Button::clicked, this, &ShareSheetController::copyToClipboard);
     connect(buttons.at(1), &Button::clicked, this, &ShareSheetController::sendByMail);
     connect(buttons.at(2), &Button::clicked, this, [this] { dismiss(true); });
+}
+
+void ShareSheetController::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape && event->key() != Qt::Key_Back) {
+        ViewController::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (isAppeared())
+        dismiss(true);
 }
 
 void ShareSheetController::viewDidLayoutSubviews()

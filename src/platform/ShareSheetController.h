@@ -10,7 +10,8 @@ class Button;
 
 // The system share sheet for a text and a link: copy both to the clipboard, or write them
 // into a new e-mail. It slides up over the screen that presents it and goes away after a
-// choice. Children: "shareSheetCard", "copyButton", "mailButton", "cancelButton".
+// choice. Children: "shareSheetCard", "copyButton", "mailButton", "cancelButton". Escape
+// cancels.
 class ShareSheetController : public ViewController
 {
     Q_OBJECT
@@ -31,6 +32,7 @@ public:
 protected:
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString sharedText;

@@ -170,6 +170,26 @@ bool ViewController::eventFilter(QObject *watched, QEvent *event)
     return View::eventFilter(watched, event);
 }
 
+bool ViewController::focusNextPrevChild(bool next)
+{
+    if (!presenting || focusPolicy() == Qt::NoFocus)
+        return View::focusNextPrevChild(next);
+    // Tab cycles through this screen's own controls: what lies beneath is out of reach.
+    QList<QWidget *> chain;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus))
+            chain.append(w);
+    if (chain.isEmpty())
+        return true;
+    const int count = int(chain.size());
+    const int current = int(chain.indexOf(window()->focusWidget()));
+    const int target =
+        current < 0 ? (next ? 0 : count - 1) : (current + (next ? 1 : -1) + count) % count;
+    chain.at(target)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 void ViewController::present(ViewController *controller, bool animated,
                              std::function<void()> completion)
 {
@@ -212,8 +232,15 @@ void ViewController::present(ViewController *controller, bool animated,
             delete self->shield.data();
             self->move(0, 0);
             setViewAlpha(self, 1.0);
-            if (onScreen)
+            if (onScreen) {
                 self->endAppearanceTransition();
+                if (self->focusPolicy() != Qt::NoFocus && self->isAppeared()) {
+                    QWidget *focus = self->window()->focusWidget();
+                    if (focus && focus != self.data() && !self->isAncestorOf(focus))
+                        self->focusBeforePresentation = focus;
+                    self->setFocus(Qt::OtherFocusReason);
+                }
+            }
         }
         if (under && covers) {
             if (onScreen)
@@ -334,6 +361,11 @@ void ViewController::finishDismissal(ViewController *target, bool covers,
     target->endAppearanceTransition();
     if (covers)
         endAppearanceTransition();
+    // Back to the widget that had the focus, unless the screen beneath took it meanwhile.
+    QWidget *focus = target->window()->focusWidget();
+    if (target->focusBeforePresentation && target->focusBeforePresentation->isVisible() &&
+        (!focus || focus == target || target->isAncestorOf(focus)))
+        target->focusBeforePresentation->setFocus(Qt::OtherFocusReason);
     presented = nullptr;
     target->presenting = nullptr;
     if (target->presentationHost)

@@ -24,6 +24,10 @@ class Storyboard;
 //
 // A screen presented over the full screen leaves the one beneath it appeared. Screens are
 // owned by their container; a popped or dismissed screen is deleted once it has gone.
+//
+// A presented screen that takes the keyboard focus (a focus policy other than NoFocus)
+// takes it once it has appeared, keeps Tab among its own controls, and gives the focus back
+// to the widget that had it when it is dismissed.
 class ViewController : public View
 {
     Q_OBJECT
@@ -108,6 +112,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     friend class NavigationController;
@@ -127,6 +132,7 @@ private:
     QPointer<QWidget> presentationHost;
     QPointer<Animation> presentationAnimation;
     QPointer<QWidget> shield;
+    QPointer<QWidget> focusBeforePresentation;
     Storyboard *sourceStoryboard = nullptr;
     QString identifier;
 };
