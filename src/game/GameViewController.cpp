@@ -1,5 +1,6 @@
 #include "GameViewController.h"
 
+#include "AccessibleNames.h"
 #include "Alert.h"
 #include "AnalyticsEvents.h"
 #include "AnalyticsHelper.h"
@@ -210,13 +211,18 @@ void GameViewController::setupRoundButtons()
         QPointer<Button> *outlet;
         const char *name;
         const char *picture;
+        AccessibleName spoken;
         void (GameViewController::*action)();
     };
     const Round rounds[] = {
-        {&sexTextsButton, "sexTextsButton", "sexButtonIcon", &GameViewController::sexTextsButtonPress},
-        {&alcoholTextsButton, "alcoholTextsButton", "alcoholButtonIcon", &GameViewController::alcoholTextsButtonPress},
-        {&shareButton, "shareButton", "shareButtonIcon", &GameViewController::shareButtonPress},
-        {&photoButton, "photoButton", "photoButtonIcon", &GameViewController::photoButtonPress},
+        {&sexTextsButton, "sexTextsButton", "sexButtonIcon", AccessibleName::AdultCards,
+         &GameViewController::sexTextsButtonPress},
+        {&alcoholTextsButton, "alcoholTextsButton", "alcoholButtonIcon", AccessibleName::DrinkCards,
+         &GameViewController::alcoholTextsButtonPress},
+        {&shareButton, "shareButton", "shareButtonIcon", AccessibleName::ShareCard,
+         &GameViewController::shareButtonPress},
+        {&photoButton, "photoButton", "photoButtonIcon", AccessibleName::TakePhoto,
+         &GameViewController::photoButtonPress},
     };
     for (const Round &round : rounds) {
         auto *button = new Button(this);
@@ -225,6 +231,7 @@ void GameViewController::setupRoundButtons()
         for (const Button::State state : allStates)
             button->setImage(icon, state, Button::Rendering::Original);
         button->setAdjustsImageWhenHighlighted(false);
+        button->setAccessibleName(accessibleText(round.spoken));
         button->resize(int(metrics.roundSize), int(metrics.roundSize));
         connect(button, &Button::clicked, this, round.action);
         *round.outlet = button;
@@ -282,6 +289,9 @@ void GameViewController::updateSexButton(bool on)
 {
     const QColor color = colorFromHex(on ? sexOnHex : switchOffHex);
     sexTextsButton->setBackgroundColor(color);
+    // A screen reader announces the switch with its state.
+    sexTextsButton->setCheckable(true);
+    sexTextsButton->setChecked(on);
     addStandardShadow(sexTextsButton, color);
     sexTextsButton->update();
 }
@@ -290,6 +300,8 @@ void GameViewController::updateAlcoholButton(bool on)
 {
     const QColor color = colorFromHex(on ? alcoholOnHex : switchOffHex);
     alcoholTextsButton->setBackgroundColor(color);
+    alcoholTextsButton->setCheckable(true);
+    alcoholTextsButton->setChecked(on);
     addStandardShadow(alcoholTextsButton, color);
     alcoholTextsButton->update();
 }

@@ -181,6 +181,7 @@ void DetailCategoryViewController::loadCards()
     totalCardsCount = count;
     pageControl->setNumberOfPages(numberOfItems());
     collectionView->reloadData();
+    nameCarouselAfterItsCard(0);
 }
 
 int DetailCategoryViewController::numberOfItems() const
@@ -210,7 +211,20 @@ void DetailCategoryViewController::scrollViewDidEndDecelerating()
 {
     if (collectionView->width() <= 0)
         return;
-    pageControl->setCurrentPage(int(std::lround(collectionView->contentOffsetX() / collectionView->width())));
+    const int page = int(std::lround(collectionView->contentOffsetX() / collectionView->width()));
+    pageControl->setCurrentPage(page);
+    nameCarouselAfterItsCard(page);
+}
+
+void DetailCategoryViewController::nameCarouselAfterItsCard(int item)
+{
+    // A screen reader on the carousel reads the card it shows.
+    QStringList texts;
+    if (QWidget *cell = collectionView->cellForItemAt(item))
+        for (const QLabel *label : cell->findChildren<QLabel *>())
+            if (!label->text().isEmpty())
+                texts << label->text();
+    collectionView->setAccessibleName(texts.isEmpty() ? titleLabel->text() : texts.join(QLatin1Char(' ')));
 }
 
 void DetailCategoryViewController::closeButtonPress()

@@ -68,6 +68,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The carousel's spoken name: the text of the card at `item`.
+    void nameCarouselAfterItsCard(int item);
     void setupAppearance();
     void setupCarousel();
     void setupPageControl();

@@ -1,5 +1,6 @@
 #include "NotificationViewController.h"
 
+#include "AccessibleNames.h"
 #include "Button.h"
 #include "ButtonTitles.h"
 #include "Defaults.h"
@@ -20,6 +21,7 @@
 #include "Window.h"
 
 #include <QDebug>
+#include <QKeyEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -65,6 +67,9 @@ const QString NotificationViewController::keyNotificationPermissionWasRequested 
 NotificationViewController::NotificationViewController(QWidget *parent) : ViewController(parent)
 {
     setObjectName(QStringLiteral("notificationViewController"));
+    // Takes the keyboard when it has appeared: Return allows, Escape closes, Tab moves
+    // between the two buttons.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void NotificationViewController::askNotificationPermissionIfNeeded()
@@ -158,6 +163,24 @@ void NotificationViewController::allowButtonPress()
     dismiss(true, [] { requestNotificationAuthorization(); });
 }
 
+void NotificationViewController::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key != Qt::Key_Escape && key != Qt::Key_Back && key != Qt::Key_Return &&
+        key != Qt::Key_Enter) {
+        ViewController::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // As the buttons, only once the screen is fully on.
+    if (!isAppeared())
+        return;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        allowButtonPress();
+    else
+        closeButtonPress();
+}
+
 void NotificationViewController::viewDidLoad()
 {
     forceLightAppearance();
@@ -189,12 +212,15 @@ void NotificationViewController::loadLayout()
     allowButton = new Button(centerView);
     allowButton->setObjectName(QStringLiteral("allowButton"));
     allowButton->setCursor(Qt::PointingHandCursor);
+    allowButton->setFocusPolicy(Qt::TabFocus);
     connect(allowButton.data(), &Button::clicked, this,
             &NotificationViewController::allowButtonPress);
 
     closeButton = new Button(this);
     closeButton->setObjectName(QStringLiteral("closeButton"));
     closeButton->setCursor(Qt::PointingHandCursor);
+    closeButton->setFocusPolicy(Qt::TabFocus);
+    closeButton->setAccessibleName(accessibleText(AccessibleName::Close));
     const Image cross = Image::named(QStringLiteral("closeIcon"));
     for (const Button::State state : allStates)
         closeButton->setImage(cross, state, Button::Rendering::Original);

@@ -15,6 +15,7 @@ namespace vexlo {
 // at its first appearance: the explanation screen or the system's question straight away,
 // the registration for remote notifications, and a refusal that is remembered for good.
 // Children: "centerView", "closeButton", "titleLabel", "subTitleLabel", "allowButton".
+// Keys: Return allows, Escape closes.
 class NotificationViewController : public ViewController
 {
     Q_OBJECT
@@ -54,6 +55,7 @@ public:
 protected:
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void loadLayout();

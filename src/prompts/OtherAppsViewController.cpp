@@ -7,6 +7,7 @@
 #include "Environment.h"
 #include "Image.h"
 #include "ImageView.h"
+#include "KeyboardFocus.h"
 #include "Links.h"
 #include "NavigationController.h"
 #include "OtherAppTableViewCell.h"
@@ -15,6 +16,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
 
 namespace vexlo {
@@ -22,6 +24,7 @@ namespace vexlo {
 OtherAppsViewController::OtherAppsViewController(QWidget *parent) : ViewController(parent)
 {
     setObjectName(QStringLiteral("otherAppsViewController"));
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 QList<OtherApp> OtherAppsViewController::makeAllApps()
@@ -69,6 +72,9 @@ void OtherAppsViewController::setupTableView()
 {
     tableView = new OtherAppsTableView(this);
     tableView->setObjectName(QStringLiteral("tableView"));
+    // The list and the surface its rows are tapped on are announced as the list of games.
+    tableView->setAccessibleName(localized(QStringLiteral("ourApps")));
+    tableView->viewport()->setAccessibleName(tableView->accessibleName());
     tableView->rowHeight = rowHeight;
     QPointer<OtherAppsViewController> self(this);
     tableView->numberOfRows = [self] { return self ? self->numberOfRows() : 0; };
@@ -108,6 +114,23 @@ void OtherAppsViewController::didSelectRow(int row)
         return;
     AnalyticsHelper::logEvent(events::otherGamesOpened, {{events::game, app.key}});
     Links::shared().open(app.storeLink);
+}
+
+void OtherAppsViewController::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    focusScreen(this);
+}
+
+void OtherAppsViewController::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape && event->key() != Qt::Key_Back) {
+        ViewController::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (isFrontScreen(this) && navigationBar)
+        navigationBar->leftButton()->click();
 }
 
 void OtherAppsViewController::viewDidLayoutSubviews()

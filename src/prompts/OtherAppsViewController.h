@@ -46,6 +46,9 @@ public:
 protected:
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
+    void viewDidAppear(bool animated) override;
+    // Escape does what the back button does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void setupNavigationBar();

@@ -1,5 +1,6 @@
 #include "RateAppView.h"
 
+#include "AccessibleNames.h"
 #include "AnalyticsEvents.h"
 #include "AnalyticsHelper.h"
 #include "Button.h"
@@ -86,6 +87,7 @@ void RateAppView::loadLayout()
         // Chosen stars stay bright once the row is switched off.
         star->setAdjustsImageWhenDisabled(false);
         star->setCursor(Qt::PointingHandCursor);
+        star->setAccessibleName(accessibleText(AccessibleName::StarRating).arg(tag));
         connect(star, &Button::clicked, this, [this, star] { starButtonPress(star); });
     }
 

@@ -9,6 +9,7 @@
 #include "Device.h"
 #include "DeviceTerms.h"
 #include "Fonts.h"
+#include "KeyboardFocus.h"
 #include "NavigationController.h"
 #include "PagingCollectionView.h"
 #include "Palette.h"
@@ -20,6 +21,7 @@
 #include "TextRuleViewController.h"
 #include "TranslateHelper.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 
 #include <algorithm>
@@ -46,6 +48,7 @@ constexpr double smallestTextShare = 0.3;
 RuleViewController::RuleViewController(QWidget *parent) : DefaultViewController(parent)
 {
     setObjectName(QStringLiteral("ruleViewController"));
+    setFocusPolicy(Qt::StrongFocus);
     for (int n = 1; n <= 4; ++n)
         ruleTitles.append(localized(QStringLiteral("ruleText%1").arg(n)));
 }
@@ -152,8 +155,27 @@ QSizeF RuleViewController::sizeForItemAt(int) const
 void RuleViewController::viewDidAppear(bool animated)
 {
     DefaultViewController::viewDidAppear(animated);
+    focusScreen(this);
     if (!isFirstViewDidApear)
         isFirstViewDidApear = true;
+}
+
+void RuleViewController::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool next = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Right;
+    const bool back = key == Qt::Key_Escape || key == Qt::Key_Back;
+    if (!next && !back) {
+        DefaultViewController::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!isFrontScreen(this))
+        return;
+    if (next)
+        nextButtonPress();
+    else if (NavigationController *navigation = navigationController())
+        navigation->popViewController(true);
 }
 
 void RuleViewController::viewDidLayoutSubviews()

@@ -20,7 +20,8 @@ class View;
 // opens the full rules. It has no back control: it leads on to the full text, whose back
 // button returns to the menu. Children: "backgroundTitleLabel" with "titleLabel",
 // "collectionView" with the pages "ruleCollectionViewCell0" to "ruleCollectionViewCell3",
-// "bottomView" with "pageControl" and "nextButton".
+// "bottomView" with "pageControl" and "nextButton". Keys: Return and the right arrow do what
+// the next button does, Escape returns to the menu.
 class RuleViewController : public DefaultViewController
 {
     Q_OBJECT
@@ -64,6 +65,7 @@ protected:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void setupTitle();

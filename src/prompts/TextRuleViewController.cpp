@@ -6,11 +6,13 @@
 #include "DeviceTerms.h"
 #include "Environment.h"
 #include "Fonts.h"
+#include "KeyboardFocus.h"
 #include "Links.h"
 #include "NavigationController.h"
 #include "Palette.h"
 #include "TranslateHelper.h"
 
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QScroller>
 #include <QTextBlockFormat>
@@ -40,6 +42,7 @@ TextRuleViewController::TextRuleViewController(QWidget *parent)
     : DefaultViewController(parent), ruleText(localized(QStringLiteral("fullRuleText")))
 {
     setObjectName(QStringLiteral("textRuleViewController"));
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void TextRuleViewController::viewDidLoad()
@@ -129,10 +132,37 @@ void TextRuleViewController::setupNavigationBar()
 void TextRuleViewController::viewDidAppear(bool animated)
 {
     DefaultViewController::viewDidAppear(animated);
+    focusScreen(this);
     if (isFirstViewDidApear)
         return;
     isFirstViewDidApear = true;
     textView->verticalScrollBar()->setValue(0);
+}
+
+void TextRuleViewController::keyPressEvent(QKeyEvent *event)
+{
+    // The text scrolls with the usual keys; it never takes the focus itself.
+    const std::pair<int, QAbstractSlider::SliderAction> scrolling[] = {
+        {Qt::Key_Down, QAbstractSlider::SliderSingleStepAdd},
+        {Qt::Key_Up, QAbstractSlider::SliderSingleStepSub},
+        {Qt::Key_PageDown, QAbstractSlider::SliderPageStepAdd},
+        {Qt::Key_Space, QAbstractSlider::SliderPageStepAdd},
+        {Qt::Key_PageUp, QAbstractSlider::SliderPageStepSub},
+        {Qt::Key_Home, QAbstractSlider::SliderToMinimum},
+        {Qt::Key_End, QAbstractSlider::SliderToMaximum}};
+    for (const auto &[key, action] : scrolling)
+        if (event->key() == key && textView && event->modifiers() == Qt::NoModifier) {
+            textView->verticalScrollBar()->triggerAction(action);
+            event->accept();
+            return;
+        }
+    if (event->key() != Qt::Key_Escape && event->key() != Qt::Key_Back) {
+        DefaultViewController::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (isFrontScreen(this) && navigationBar)
+        navigationBar->leftButton()->click();
 }
 
 void TextRuleViewController::viewDidLayoutSubviews()

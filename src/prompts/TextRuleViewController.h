@@ -46,6 +46,8 @@ protected:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
+    // Escape does what the back button does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void setupMainView();

@@ -6,6 +6,7 @@
 #include "Image.h"
 #include "Palette.h"
 #include "ShadowEffect.h"
+#include "TranslateHelper.h"
 
 #include <QLabel>
 
@@ -99,6 +100,7 @@ void CustomNavigationBar::setBackArrow()
     for (const Button::State state : allStates)
         left->setImage(arrow, state, Button::Rendering::Original);
     left->setImageEdgeInsets({pictureInset, pictureInset, pictureInset, pictureInset});
+    left->setAccessibleName(localized(QStringLiteral("back")));
     right->hide();
 }
 
@@ -110,6 +112,7 @@ void CustomNavigationBar::setBlackBackArrow()
     for (const Button::State state : allStates)
         left->setImage(arrow, state, Button::Rendering::Original);
     left->setImageEdgeInsets({pictureInset, pictureInset, pictureInset, pictureInset});
+    left->setAccessibleName(localized(QStringLiteral("back")));
     QPalette palette = title->palette();
     palette.setColor(QPalette::WindowText, Qt::black);
     title->setPalette(palette);
@@ -122,6 +125,7 @@ void CustomNavigationBar::setOtherAppsButton()
     const Image icon = Image::named(QStringLiteral("ourAppsIcon"));
     for (const Button::State state : allStates)
         right->setImage(icon, state, Button::Rendering::Original);
+    right->setAccessibleName(localized(QStringLiteral("ourApps")));
 }
 
 void CustomNavigationBar::updateBarHeight()

@@ -14,7 +14,9 @@
 #include "UserDefaults.h"
 #include "Window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QJsonObject>
 
 #include <optional>
@@ -193,6 +195,40 @@ TEST_F(NotificationPermissionTest, AllowThenRefuseInTheSystemDialogIsRememberedF
     settle();
     EXPECT_EQ(shownScreen(root), nullptr);
     EXPECT_EQ(systemQuestions, 0);
+}
+
+TEST_F(NotificationPermissionTest, EscapeClosesTheScreenAndReturnAllows)
+{
+    setRemoteSwitch(true);
+    answerSystemQuestionWith(false);
+    NavigationController *root = showGameWindow();
+    QApplication::setActiveWindow(root->window());
+    auto press = [&](Qt::Key key) {
+        QWidget *target = root->window()->focusWidget() ? root->window()->focusWidget() : root->window();
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &event);
+    };
+    NotificationViewController::askNotificationPermissionIfNeeded();
+    NotificationViewController *screen = shownScreen(root);
+    ASSERT_NE(screen, nullptr);
+    press(Qt::Key_Escape); // still fading in: the buttons do not react yet, nor do the keys
+    EXPECT_EQ(shownScreen(root), screen);
+    settle();
+    EXPECT_EQ(root->window()->focusWidget(), screen) << "the screen takes the keys once it is on";
+    EXPECT_FALSE(screen->closeButton->accessibleName().isEmpty());
+    press(Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(shownScreen(root), nullptr);
+    EXPECT_EQ(systemQuestions, 0) << "Escape is the close button, not a refusal";
+    EXPECT_FALSE(store().object(wasAskedKey).isValid());
+
+    NotificationViewController::askNotificationPermissionIfNeeded();
+    settle();
+    ASSERT_NE(shownScreen(root), nullptr);
+    press(Qt::Key_Return);
+    settle();
+    EXPECT_EQ(systemQuestions, 1) << "Return is the allow button";
+    EXPECT_TRUE(store().boolForKey(wasAskedKey));
 }
 
 TEST_F(NotificationPermissionTest, AllowThenAcceptRegistersAndLaterChecksStop)

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -160,6 +161,19 @@ TEST_F(OtherAppsTest, BackReturnsToTheGame)
     EXPECT_EQ(root->topViewController(), game);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
+}
+
+TEST_F(OtherAppsTest, EscapeIsTheBackButton)
+{
+    OtherAppsViewController *screen = pushOtherApps();
+    ViewController *game = root->viewControllers().first();
+    QApplication::setActiveWindow(root->window());
+    EXPECT_EQ(root->window()->focusWidget(), screen);
+    EXPECT_FALSE(screen->navigationBar->leftButton()->accessibleName().isEmpty());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(root->window()->focusWidget(), &escape);
+    settle();
+    EXPECT_EQ(root->topViewController(), game);
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include <QFontMetrics>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -432,6 +433,41 @@ TEST_F(RuleScreensTest, BackFromTheFullTextReturnsToTheMenuAndNotToTheWalkthroug
     EXPECT_EQ(navigation->viewControllers(), QList<ViewController *>{menu});
     EXPECT_EQ(navigation->topViewController(), menu);
     EXPECT_TRUE(menu->isAppeared());
+}
+
+TEST_F(RuleScreensTest, KeysStepThroughTheRulesAndEscapeLeavesThem)
+{
+    RuleViewController *rules = openRules();
+    QApplication::setActiveWindow(window);
+    auto press = [this](Qt::Key key) {
+        QWidget *target = window->focusWidget() ? window->focusWidget() : window;
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+        settle();
+    };
+    EXPECT_EQ(window->focusWidget(), rules) << "the pushed screen takes the keys";
+    press(Qt::Key_Right);
+    EXPECT_EQ(rules->currentPage, 1);
+    press(Qt::Key_Return);
+    EXPECT_EQ(rules->currentPage, 2);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(navigation->topViewController(), menu);
+
+    rules = openRules();
+    QApplication::setActiveWindow(window);
+    for (int page = 0; page < 4; ++page)
+        press(Qt::Key_Right);
+    auto *fullText = qobject_cast<TextRuleViewController *>(navigation->topViewController());
+    ASSERT_NE(fullText, nullptr);
+    EXPECT_EQ(window->focusWidget(), fullText);
+    QScrollBar *scroll = fullText->textView->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0) << "the text is longer than the screen";
+    press(Qt::Key_End);
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+    press(Qt::Key_PageUp);
+    EXPECT_LT(scroll->value(), scroll->maximum());
+    press(Qt::Key_Escape); // the back button: to the menu, not to the walkthrough
+    EXPECT_EQ(navigation->viewControllers(), QList<ViewController *>{menu});
 }
 
 } // namespace
