@@ -184,9 +184,57 @@ std::pair<QString, QString> packNameAndLocale(const std::optional<QString> &raw)
     return {name && !name->isEmpty() ? *name : *raw, locale};
 }
 
-ManagedObjectContext &context()
+// The elements of a content file held in a padded buffer (simdjson reads a few bytes past
+// the end).
+std::optional<ContentElements> parseElements(simdjson::padded_string_view contents)
 {
-    return CoreDataManager::shared().mainContext();
+    // A byte order mark is not JSON, but editors write one; the text after it is the file.
+    constexpr std::string_view byteOrderMark("\xEF\xBB\xBF");
+    if (std::string_view(contents).substr(0, 3) == byteOrderMark)
+        contents = simdjson::padded_string_view(contents.data() + 3, contents.size() - 3,
+                                                contents.capacity() - 3);
+
+    // Every value is read to its end (UTF-8, escapes, numbers, literals) before the elements
+    // are handed on, so a file that is malformed anywhere gives no rows at all.
+    json::parser parser;
+    json::document document;
+    if (parser.iterate(contents).get(document))
+        return std::nullopt;
+    // Nothing but white space may follow the top-level value; the parser reads values on
+    // demand and would not look past the array by itself.
+    std::string_view root;
+    if (document.raw_json().get(root))
+        return std::nullopt;
+    const std::string_view rest = std::string_view(contents).substr(
+        std::min(contents.size(), size_t(root.data() - contents.data()) + root.size()));
+    if (rest.find_first_not_of(" \t\n\r") != std::string_view::npos)
+        return std::nullopt;
+    document.rewind();
+    json::array array;
+    size_t count = 0;
+    if (document.get_array().get(array) || array.count_elements().get(count))
+        return std::nullopt;
+    ContentElements elements;
+    elements.reserve(count);
+    RepeatedStrings repeated;
+    for (auto item : array) {
+        json::value value;
+        if (item.get(value))
+            return std::nullopt;
+        ContentElement &e = elements.emplace_back();
+        json::json_type type;
+        if (value.type().get(type))
+            return std::nullopt;
+        json::object object;
+        simdjson::error_code error;
+        if (type != json::json_type::object)
+            error = consume(value); // not an object: every field keeps its default
+        else if (!(error = value.get_object().get(object)))
+            error = readElement(object, e, repeated);
+        if (error)
+            return std::nullopt;
+    }
+    return elements;
 }
 
 std::optional<QString> versionMarkerKey()
@@ -233,57 +281,18 @@ std::optional<ContentElements> readContentFile(const QString &name)
     simdjson::padded_string contents;
     if (simdjson::padded_string::load(QFile::encodeName(path).toStdString()).get(contents))
         return std::nullopt;
-    // A byte order mark is not JSON, but editors write one; the text after it is the file.
-    constexpr std::string_view byteOrderMark("\xEF\xBB\xBF");
-    if (std::string_view(contents).substr(0, 3) == byteOrderMark)
-        contents = simdjson::padded_string(std::string_view(contents).substr(3));
-
-    // Every value is read to its end (UTF-8, escapes, numbers, literals) before the elements
-    // are handed on, so a file that is malformed anywhere gives no rows at all.
-    json::parser parser;
-    json::document document;
-    if (parser.iterate(contents).get(document))
-        return std::nullopt;
-    // Nothing but white space may follow the top-level value; the parser reads values on
-    // demand and would not look past the array by itself.
-    std::string_view root;
-    if (document.raw_json().get(root))
-        return std::nullopt;
-    const std::string_view rest = std::string_view(contents).substr(
-        std::min(contents.size(), size_t(root.data() - contents.data()) + root.size()));
-    if (rest.find_first_not_of(" \t\n\r") != std::string_view::npos)
-        return std::nullopt;
-    document.rewind();
-    json::array array;
-    size_t count = 0;
-    if (document.get_array().get(array) || array.count_elements().get(count))
-        return std::nullopt;
-    ContentElements elements;
-    elements.reserve(count);
-    RepeatedStrings repeated;
-    for (auto item : array) {
-        json::value value;
-        if (item.get(value))
-            return std::nullopt;
-        ContentElement &e = elements.emplace_back();
-        json::json_type type;
-        if (value.type().get(type))
-            return std::nullopt;
-        json::object object;
-        simdjson::error_code error;
-        if (type != json::json_type::object)
-            error = consume(value); // not an object: every field keeps its default
-        else if (!(error = value.get_object().get(object)))
-            error = readElement(object, e, repeated);
-        if (error)
-            return std::nullopt;
-    }
-    return elements;
+    return parseElements(contents);
 }
 
-template <class Pack> void importPacks(const ContentElements &elements, void (Pack::*setId)(qint32))
+std::optional<ContentElements> parseContentElements(std::string_view contents)
 {
-    ManagedObjectContext &ctx = context();
+    return parseElements(simdjson::padded_string(contents));
+}
+
+template <class Pack>
+void importPacks(ManagedObjectContext &ctx, const ContentElements &elements,
+                 void (Pack::*setId)(qint32))
+{
     for (const ContentElement &e : elements) {
         const auto [name, locale] = packNameAndLocale(e.name);
         Pack *pack = Pack::create(ctx);
@@ -293,9 +302,10 @@ template <class Pack> void importPacks(const ContentElements &elements, void (Pa
     }
 }
 
-template <class Card> void importCards(const ContentElements &elements, void (Card::*setId)(qint32))
+template <class Card>
+void importCards(ManagedObjectContext &ctx, const ContentElements &elements,
+                 void (Card::*setId)(qint32))
 {
-    ManagedObjectContext &ctx = context();
     for (const ContentElement &e : elements) {
         Card *card = Card::create(ctx);
         (card->*setId)(e.id.value_or(-1));
@@ -311,21 +321,26 @@ template <class Card> void importCards(const ContentElements &elements, void (Ca
     }
 }
 
-template void importPacks<Pack_text>(const ContentElements &, void (Pack_text::*)(qint32));
-template void importPacks<Pack_punish>(const ContentElements &, void (Pack_punish::*)(qint32));
-template void importCards<Text>(const ContentElements &, void (Text::*)(qint32));
-template void importCards<Punish>(const ContentElements &, void (Punish::*)(qint32));
+template void importPacks<Pack_text>(ManagedObjectContext &, const ContentElements &,
+                                     void (Pack_text::*)(qint32));
+template void importPacks<Pack_punish>(ManagedObjectContext &, const ContentElements &,
+                                       void (Pack_punish::*)(qint32));
+template void importCards<Text>(ManagedObjectContext &, const ContentElements &,
+                                void (Text::*)(qint32));
+template void importCards<Punish>(ManagedObjectContext &, const ContentElements &,
+                                  void (Punish::*)(qint32));
 
 bool CoreDataManager::importContent()
 {
+    ManagedObjectContext &ctx = mainContext();
     if (const auto elements = readContentFile(QStringLiteral("pack_text")))
-        importPacks(*elements, &Pack_text::setPack_text_id);
+        importPacks(ctx, *elements, &Pack_text::setPack_text_id);
     if (const auto elements = readContentFile(QStringLiteral("pack_punish")))
-        importPacks(*elements, &Pack_punish::setPack_punish_id);
+        importPacks(ctx, *elements, &Pack_punish::setPack_punish_id);
     if (const auto elements = readContentFile(QStringLiteral("text")))
-        importCards(*elements, &Text::setText_id);
+        importCards(ctx, *elements, &Text::setText_id);
     if (const auto elements = readContentFile(QStringLiteral("punish_task")))
-        importCards(*elements, &Punish::setPunish_id);
+        importCards(ctx, *elements, &Punish::setPunish_id);
     return saveContext();
 }
 

@@ -8,6 +8,8 @@
 
 namespace vexlo {
 
+class ManagedObjectContext;
+
 // One element of a content file's top-level array, as the import reads it. An integer is
 // present only when the JSON value is a string holding a decimal number within 32 bits
 // (see `contentInteger`); a string only when the value is a JSON string. An element that is
@@ -33,15 +35,19 @@ std::optional<qint32> contentInteger(std::string_view text);
 // The elements of the bundle resource "name.json", in file order; nothing when the file is
 // missing, unreadable, not UTF-8 JSON, or its top level is not an array.
 std::optional<ContentElements> readContentFile(const QString &name);
+// The elements of a content file's bytes, read as `readContentFile` reads the file.
+std::optional<ContentElements> parseContentElements(std::string_view contents);
 
-// One pack row per element, inserted into the shared store's context: the id (0 when
-// missing), and the display name and content language from the "name" key, e.g. sex_ru.
+// One pack row per element, inserted into the context: the id (0 when missing), and the
+// display name and content language from the "name" key, e.g. sex_ru.
 template <class Pack>
-void importPacks(const ContentElements &elements, void (Pack::*setId)(qint32));
-// One card row per element, inserted into the shared store's context: the integers (-1
-// when missing) and the strings (absent when missing).
+void importPacks(ManagedObjectContext &context, const ContentElements &elements,
+                 void (Pack::*setId)(qint32));
+// One card row per element, inserted into the context: the integers (-1 when missing) and
+// the strings (absent when missing).
 template <class Card>
-void importCards(const ContentElements &elements, void (Card::*setId)(qint32));
+void importCards(ManagedObjectContext &context, const ContentElements &elements,
+                 void (Card::*setId)(qint32));
 
 // At every launch but the first: when the running version's content has not been loaded
 // (its marker is absent or not true), or this run's store was reset, wipes the four

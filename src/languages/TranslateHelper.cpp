@@ -77,8 +77,7 @@ QString translationFileName(const QString &code)
     return QStringLiteral("TranslateEN");
 }
 
-// The "translateArray" object of a translation file, when every one of its values is a
-// string; nothing for a file that is missing, unreadable, not JSON or shaped otherwise.
+// The texts of the translation file "name.json" in the bundle (see `parseTranslationFile`).
 std::optional<QHash<QString, QString>> readTranslationFile(const QString &name)
 {
     const QString path = Environment::current().bundle().path(name, QStringLiteral("json"));
@@ -87,8 +86,15 @@ std::optional<QHash<QString, QString>> readTranslationFile(const QString &name)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
+    return parseTranslationFile(file.readAll());
+}
+
+} // namespace
+
+std::optional<QHash<QString, QString>> parseTranslationFile(const QByteArray &contents)
+{
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(contents, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     const QJsonValue array = document.object().value(QLatin1String("translateArray"));
@@ -104,8 +110,6 @@ std::optional<QHash<QString, QString>> readTranslationFile(const QString &name)
     }
     return texts;
 }
-
-} // namespace
 
 TranslateHelper::TranslateHelper()
     : packsNameRU(packNameTable(0)), packsNameEN(packNameTable(1)), packsNameDE(packNameTable(2)),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -59,6 +60,10 @@ private:
     QHash<QString, QString> packsNameTR;
     PreferredLanguages preferredLanguages;
 };
+
+// The "translateArray" object of a translation file's bytes, when every one of its values is
+// a string; nothing for bytes that are not JSON or shaped otherwise.
+std::optional<QHash<QString, QString>> parseTranslationFile(const QByteArray &contents);
 
 // The interface text for a key in the current language, or the key itself when the
 // language has no text for it.

@@ -123,25 +123,43 @@ void UserDefaults::load()
                              << "- starting from the defaults";
         return;
     }
-    int lineNumber = 0;
     int skipped = 0;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
-        ++lineNumber;
+    values = parse(file.readAll(), &skipped);
+    if (skipped > 0)
+        qWarning().noquote() << "Settings file" << path << "had" << skipped
+                             << "unreadable line(s); they were left out, the other values kept";
+}
+
+QHash<QString, QVariant> UserDefaults::parse(const QByteArray &contents, int *skipped)
+{
+    QHash<QString, QVariant> values;
+    int unreadable = 0;
+    for (const QByteArray &raw : contents.split('\n')) {
+        const QByteArray line = raw.trimmed();
         if (line.isEmpty())
             continue;
         const QJsonObject o = QJsonDocument::fromJson(line).object();
         const QJsonValue key = o.value(kKey);
         const QVariant value = decode(o);
         if (!key.isString() || !value.isValid()) {
-            ++skipped;
+            ++unreadable;
             continue;
         }
         values.insert(key.toString(), value);
     }
-    if (skipped > 0)
-        qWarning().noquote() << "Settings file" << path << "had" << skipped
-                             << "unreadable line(s); they were left out, the other values kept";
+    if (skipped)
+        *skipped = unreadable;
+    return values;
+}
+
+QByteArray UserDefaults::serialize(const QHash<QString, QVariant> &values)
+{
+    QStringList keys = values.keys();
+    std::sort(keys.begin(), keys.end());
+    QByteArray out;
+    for (const QString &key : std::as_const(keys))
+        out += QJsonDocument(encode(key, values.value(key))).toJson(QJsonDocument::Compact) + '\n';
+    return out;
 }
 
 QVariant UserDefaults::object(const QString &key) const
@@ -195,12 +213,7 @@ bool UserDefaults::boolForKey(const QString &key) const
 
 void UserDefaults::write()
 {
-    QStringList keys = values.keys();
-    std::sort(keys.begin(), keys.end());
-    QByteArray out;
-    for (const QString &key : std::as_const(keys))
-        out += QJsonDocument(encode(key, values.value(key))).toJson(QJsonDocument::Compact) + '\n';
-
+    const QByteArray out = serialize(values);
     QSaveFile file(path);
     const bool ok = file.open(QIODevice::WriteOnly)
                     && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)

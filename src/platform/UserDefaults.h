@@ -33,6 +33,12 @@ public:
     void setString(const QString &key, const QString &value) { setObject(key, value); }
     void setDate(const QString &key, const QDateTime &value) { setObject(key, value); }
 
+    // The values of a settings file's bytes, one JSON object per line; a line that cannot be
+    // understood is left out and counted in `skipped`.
+    static QHash<QString, QVariant> parse(const QByteArray &contents, int *skipped = nullptr);
+    // The bytes of a settings file holding the values: one line per key, in key order.
+    static QByteArray serialize(const QHash<QString, QVariant> &values);
+
     // False when the last write failed (the values stay in memory and go out with the
     // next successful write).
     bool lastWriteSucceeded() const { return writeOk; }
