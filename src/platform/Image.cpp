@@ -5,7 +5,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
+
+#include <atomic>
+#include <cmath>
 
 namespace vexlo {
 namespace {
@@ -46,8 +50,11 @@ Image Image::fromFile(const QString &path)
     image.pictureName = QFileInfo(path).completeBaseName();
     if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
         auto renderer = std::make_shared<QSvgRenderer>(path);
-        if (renderer->isValid())
+        if (renderer->isValid()) {
+            static std::atomic<quint64> lastKey{0};
             image.svg = std::move(renderer);
+            image.svgKey = ++lastKey;
+        }
     } else {
         image.bitmap.load(path);
     }
@@ -65,13 +72,56 @@ QSizeF Image::size() const
 void Image::draw(QPainter &painter, const QRectF &target) const
 {
     if (svg) {
-        svg->render(&painter, target);
+        drawVector(painter, target);
     } else if (!bitmap.isNull()) {
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(target, bitmap);
         painter.restore();
     }
+}
+
+// Screens repaint their pictures on every frame of a transition, and drawing an SVG from
+// its paths costs far more than copying pixels: each picture is rendered once for its size
+// and its place between two pixels, kept in the pixmap cache, and copied from there.
+void Image::drawVector(QPainter &painter, const QRectF &target) const
+{
+    // Larger renderings are drawn directly rather than crowd the cache.
+    constexpr double largestCachedPixels = 1024.0 * 1024.0;
+    const QTransform toDevice = painter.deviceTransform();
+    const QRectF area = toDevice.mapRect(target);
+    const bool plain = toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0.0 &&
+                       toDevice.m22() > 0.0 && painter.opacity() >= 1.0 &&
+                       painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    if (!plain || area.isEmpty() || area.width() * area.height() > largestCachedPixels) {
+        svg->render(&painter, target);
+        return;
+    }
+    // Whole pixels of the place are a move of the copy; the fraction is part of the rendering.
+    const QPointF corner(std::floor(area.left()), std::floor(area.top()));
+    const QRectF inRendering(area.topLeft() - corner, area.size());
+    const auto sixtyFourths = [](double v) { return QString::number(qRound64(v * 64.0)); };
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+    const QString key = u"vexlo-svg-" % QString::number(svgKey) % u'-' % sixtyFourths(inRendering.x()) % u'-' %
+                        sixtyFourths(inRendering.y()) % u'-' % sixtyFourths(area.width()) % u'-' %
+                        sixtyFourths(area.height()) % (antialiased ? u"-a" : u"-n");
+    QPixmap rendering;
+    if (!QPixmapCache::find(key, &rendering)) {
+        QImage image(inRendering.toAlignedRect().size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, antialiased);
+        svg->render(&p, inRendering);
+        p.end();
+        rendering = QPixmap::fromImage(std::move(image));
+        QPixmapCache::insert(key, rendering);
+    }
+    // Drawn in device pixels: the world transform undoes the device's own scale.
+    const QTransform deviceScale = painter.worldTransform().inverted() * toDevice;
+    painter.save();
+    painter.setWorldTransform(deviceScale.inverted());
+    painter.drawPixmap(corner, rendering);
+    painter.restore();
 }
 
 QImage Image::toImage(const QSize &pixels) const

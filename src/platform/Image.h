@@ -38,7 +38,11 @@ public:
     QImage toImage(const QSize &pixels) const;
 
 private:
+    void drawVector(QPainter &painter, const QRectF &target) const;
+
     std::shared_ptr<QSvgRenderer> svg;
+    // Tells this SVG's renderings apart in the pixmap cache.
+    quint64 svgKey = 0;
     QImage bitmap;
     QString pictureName;
 };
