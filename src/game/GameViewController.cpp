@@ -38,6 +38,8 @@
 #include <QKeyEvent>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace vexlo {
 namespace {
 
@@ -494,6 +496,14 @@ void GameViewController::showPunishmentCard(Punish *punish)
 
 void GameViewController::presentCard(CardTextView *card, const QPointF &restingCenter, bool statement)
 {
+    // However quickly picks follow one another, the stage holds the new card and at most one
+    // other, the last one sent away; older cards still on their way out go at once (in
+    // normal play there is none).
+    const QList<CardTextView *> older = cardViews();
+    for (qsizetype i = 0; i + 1 < older.size(); ++i) {
+        Animation::stop(older[i], "center"); // an entry cut short ends like any other
+        older[i]->removeFromSuperview();
+    }
     stage->addCard(card);
     QPointer<GameViewController> self(this);
     if (statement)
@@ -523,12 +533,21 @@ void GameViewController::presentCard(CardTextView *card, const QPointF &restingC
     });
 }
 
+bool GameViewController::hasLeftStack() const
+{
+    const NavigationController *navigation = navigationController();
+    if (!navigation)
+        return false;
+    const QList<ViewController *> screens = navigation->viewControllers();
+    return std::find(screens.begin(), screens.end(), this) == screens.end();
+}
+
 void GameViewController::statementNextAction()
 {
     AnalyticsHelper::logEvent(events::nextTask);
     CommonData::shared().countTaskPlayed();
     Environment::current().scheduler().after(nextCardDelay, [self = QPointer<GameViewController>(this)] {
-        if (self)
+        if (self && !self->hasLeftStack())
             self->nextText();
     });
 }
@@ -536,7 +555,7 @@ void GameViewController::statementNextAction()
 void GameViewController::punishmentNextAction()
 {
     Environment::current().scheduler().after(nextCardDelay, [self = QPointer<GameViewController>(this)] {
-        if (self)
+        if (self && !self->hasLeftStack())
             self->nextText();
     });
 }
@@ -552,7 +571,7 @@ void GameViewController::swipeToNextText()
         return;
     }
     Environment::current().scheduler().after(nextCardDelay, [self = QPointer<GameViewController>(this)] {
-        if (self)
+        if (self && !self->hasLeftStack())
             self->nextText();
     });
 }
@@ -585,8 +604,10 @@ void GameViewController::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Right:
     case Qt::Key_Up:
     case Qt::Key_Down:
-        // The same as a swipe: nothing while a card enters.
-        swipeAction();
+        // The same as a swipe: nothing while a card enters. A key held down is one swipe; its
+        // repeats would deal card after card that nobody reads.
+        if (!event->isAutoRepeat())
+            swipeAction();
         event->accept();
         return;
     case Qt::Key_Escape:

@@ -123,6 +123,9 @@ private:
     void statementNextAction();
     void punishmentNextAction();
     bool acceptsKeys() const;
+    // Popped from its navigation stack: the screen is on its way out, and a pick that falls
+    // due now would count a statement nobody sees.
+    bool hasLeftStack() const;
 
     QPointer<CardStage> stage;
     // Cards still sliding in; the screen takes touches again when none is left.

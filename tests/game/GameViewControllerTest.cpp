@@ -33,6 +33,7 @@
 #include <QMouseEvent>
 
 #include <cmath>
+#include <functional>
 
 namespace vexlo::testing {
 namespace {
@@ -53,11 +54,20 @@ protected:
         configureServices();
     }
 
-    void pressKey(int key)
+    void pressKey(int key, bool autoRepeat = false)
     {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), autoRepeat);
         QApplication::sendEvent(game, &press);
     }
+
+    static qint64 statementsCounted(const std::vector<Text *> &deck)
+    {
+        qint64 shown = 0;
+        for (const Text *t : deck)
+            shown += t->show_count();
+        return shown;
+    }
+    qint64 statementsCounted() const { return statementsCounted(game->actualTexts); }
 
     qint64 countOf(const QString &event) { return events().count(event); }
 
@@ -269,6 +279,70 @@ TEST_F(GameViewControllerTest, TwoSwipesWithinThePauseDealTwoCardsAndNeverShowMo
     EXPECT_EQ(game->cardViews().size(), 1);
     EXPECT_LE(mostCardsSeen, 2);
     EXPECT_TRUE(game->isUserInteractionEnabled());
+}
+
+TEST_F(GameViewControllerTest, PicksInQuickSuccessionNeverLayMoreThanTwoCards)
+{
+    addPlainTexts(8);
+    const struct
+    {
+        const char *name;
+        double pause; // between the three swipes
+    } cases[] = {{"three swipes within the pause", 0.1}, {"three swipes at once", 0.0}};
+    for (const auto &c : cases) {
+        startGame({10}, {});
+        play(0.4);
+        const qint64 before = statementsCounted();
+        mostCardsSeen = 0;
+        for (int i = 0; i < 3; ++i) {
+            swipe(-150);
+            play(c.pause);
+        }
+        play(1.5);
+        // Every swipe dealt its card, and the stage never held more than the leaving card
+        // and the entering one.
+        EXPECT_EQ(statementsCounted(), before + 3) << c.name;
+        EXPECT_LE(mostCardsSeen, 2) << c.name;
+        EXPECT_EQ(game->cardViews().size(), 1) << c.name;
+        EXPECT_TRUE(game->isUserInteractionEnabled()) << c.name;
+    }
+}
+
+TEST_F(GameViewControllerTest, AHeldArrowKeyDealsOneCard)
+{
+    addPlainTexts(8);
+    startGame({10}, {});
+    play(0.4);
+    pressKey(Qt::Key_Right);
+    for (int repeat = 0; repeat < 8; ++repeat) {
+        play(0.03);
+        pressKey(Qt::Key_Right, true); // the system's repeats while the key stays down
+    }
+    play(1.0);
+    EXPECT_EQ(statementsCounted(), 2);
+    EXPECT_EQ(game->cardViews().size(), 1);
+}
+
+TEST_F(GameViewControllerTest, NoCardIsDealtOnceTheBackButtonHasBeenPressed)
+{
+    addPlainTexts(4);
+    const struct
+    {
+        const char *name;
+        std::function<void()> deal; // a pick 0.35 s later
+    } cases[] = {{"next button", [this] { tap(currentCard()->nextButton); }}, {"swipe", [this] { swipe(-150); }}};
+    for (const auto &c : cases) {
+        startGame({10}, {});
+        play(0.4);
+        const std::vector<Text *> deck = game->actualTexts;
+        const qint64 before = statementsCounted(deck);
+        c.deal();
+        play(0.1);
+        game->backButtonPress();
+        play(1.0);
+        // The screen left while the pick was due: no statement was counted unseen.
+        EXPECT_EQ(statementsCounted(deck), before) << c.name;
+    }
 }
 
 TEST_F(GameViewControllerTest, PunishmentButtonIsInertUntilItsDeckExists)
