@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPainter>
-#include <QPixmapCache>
+#include <QCache>
 #include <QSvgRenderer>
 
 #include <atomic>
@@ -20,6 +20,14 @@ struct NamedImages
 {
     QHash<QString, Image> byName;
 };
+
+// Renderings of the screens' SVG pictures, by picture, size and place on the pixel grid; the
+// least recently drawn go first. The budget holds the pictures of a few screens at a time.
+QCache<QString, QImage> &renderings()
+{
+    static QCache<QString, QImage> cache(3 * 1024 * 1024); // bytes
+    return cache;
+}
 
 } // namespace
 
@@ -37,6 +45,10 @@ Image Image::named(const QString &name)
         if (!path.isEmpty()) {
             image = fromFile(path);
             image.pictureName = name;
+            // The screens' own pictures, drawn over and over: their renderings are kept.
+            static std::atomic<quint64> lastKey{0};
+            if (image.svg)
+                image.svgKey = ++lastKey;
             break;
         }
     }
@@ -50,11 +62,8 @@ Image Image::fromFile(const QString &path)
     image.pictureName = QFileInfo(path).completeBaseName();
     if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
         auto renderer = std::make_shared<QSvgRenderer>(path);
-        if (renderer->isValid()) {
-            static std::atomic<quint64> lastKey{0};
+        if (renderer->isValid())
             image.svg = std::move(renderer);
-            image.svgKey = ++lastKey;
-        }
     } else {
         image.bitmap.load(path);
     }
@@ -82,18 +91,19 @@ void Image::draw(QPainter &painter, const QRectF &target) const
 }
 
 // Screens repaint their pictures on every frame of a transition, and drawing an SVG from
-// its paths costs far more than copying pixels: each picture is rendered once for its size
-// and its place between two pixels, kept in the pixmap cache, and copied from there.
+// its paths costs far more than copying pixels: a screen's picture is rendered once for its
+// size and its place between two pixels, kept, and copied from there. Pictures read from a
+// file for one card are drawn directly (the card keeps its own rendering).
 void Image::drawVector(QPainter &painter, const QRectF &target) const
 {
-    // Larger renderings are drawn directly rather than crowd the cache.
-    constexpr double largestCachedPixels = 1024.0 * 1024.0;
+    // Larger renderings are drawn directly rather than crowd out the others.
+    constexpr double largestKeptPixels = 1.5 * 1024.0 * 1024.0 / 4.0; // half the budget, 4 bytes a pixel
     const QTransform toDevice = painter.deviceTransform();
     const QRectF area = toDevice.mapRect(target);
     const bool plain = toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0.0 &&
                        toDevice.m22() > 0.0 && painter.opacity() >= 1.0 &&
                        painter.compositionMode() == QPainter::CompositionMode_SourceOver;
-    if (!plain || area.isEmpty() || area.width() * area.height() > largestCachedPixels) {
+    if (svgKey == 0 || !plain || area.isEmpty() || area.width() * area.height() > largestKeptPixels) {
         svg->render(&painter, target);
         return;
     }
@@ -105,22 +115,23 @@ void Image::drawVector(QPainter &painter, const QRectF &target) const
     const QString key = u"vexlo-svg-" % QString::number(svgKey) % u'-' % sixtyFourths(inRendering.x()) % u'-' %
                         sixtyFourths(inRendering.y()) % u'-' % sixtyFourths(area.width()) % u'-' %
                         sixtyFourths(area.height()) % (antialiased ? u"-a" : u"-n");
-    QPixmap rendering;
-    if (!QPixmapCache::find(key, &rendering)) {
-        QImage image(inRendering.toAlignedRect().size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
+    QImage rendering;
+    if (const QImage *kept = renderings().object(key)) {
+        rendering = *kept;
+    } else {
+        rendering = QImage(inRendering.toAlignedRect().size(), QImage::Format_ARGB32_Premultiplied);
+        rendering.fill(Qt::transparent);
+        QPainter p(&rendering);
         p.setRenderHint(QPainter::Antialiasing, antialiased);
         svg->render(&p, inRendering);
         p.end();
-        rendering = QPixmap::fromImage(std::move(image));
-        QPixmapCache::insert(key, rendering);
+        renderings().insert(key, new QImage(rendering), rendering.sizeInBytes());
     }
     // Drawn in device pixels: the world transform undoes the device's own scale.
     const QTransform deviceScale = painter.worldTransform().inverted() * toDevice;
     painter.save();
     painter.setWorldTransform(deviceScale.inverted());
-    painter.drawPixmap(corner, rendering);
+    painter.drawImage(corner, rendering);
     painter.restore();
 }
 
