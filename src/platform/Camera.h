@@ -18,6 +18,12 @@ public:
     // A new camera for one picker; nullptr without the camera module.
     std::unique_ptr<CameraBackend> makeBackend();
     void setAvailableForTesting(std::optional<bool> available) { fixed = available; }
+    // Tests hand in a camera of their own in place of the module's.
+    void setBackendFactoryForTesting(CreateCameraBackend *make)
+    {
+        factory = make;
+        loaded = true;
+    }
 
 private:
     CreateCameraBackend *create();
