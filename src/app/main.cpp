@@ -5,6 +5,7 @@
 #include "Environment.h"
 #include "RandomSource.h"
 #include "Scheduler.h"
+#include "ScriptedPlay.h"
 #include "Window.h"
 
 #include <QApplication>
@@ -148,7 +149,13 @@ int main(int argc, char **argv)
     QCommandLineOption firstFrame(QStringLiteral("exit-after-first-frame"),
                                   QStringLiteral("Quit once the window has painted (for measurements)."));
     firstFrame.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({dataDir, bundle, device, listDevicesOption, firstFrame});
+    QCommandLineOption play(QStringLiteral("play"),
+                            QStringLiteral("Start a game and deal <n> statements with the card's next "
+                                           "button, then print \"played <n> pending <events>\" "
+                                           "(for measurements and tests)."),
+                            QStringLiteral("n"));
+    play.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({dataDir, bundle, device, listDevicesOption, firstFrame, play});
     parser.process(app);
 
     if (parser.isSet(listDevicesOption))
@@ -161,6 +168,12 @@ int main(int argc, char **argv)
     if (parser.isSet(device) && !DeviceProfile::named(parser.value(device))) {
         std::fprintf(stderr, "vexlo: unknown device model '%s' (see --list-devices)\n",
                      qPrintable(parser.value(device)));
+        return 2;
+    }
+    bool playCountOk = true;
+    const int playCount = parser.isSet(play) ? parser.value(play).toInt(&playCountOk) : 0;
+    if (!playCountOk || playCount < 0) {
+        std::fprintf(stderr, "vexlo: --play takes a number of statements\n");
         return 2;
     }
     const QString resources = findResources(parser.value(bundle));
@@ -191,7 +204,11 @@ int main(int argc, char **argv)
         fontConfiguration.join();
         delegate.showMainWindow();
         QObject::connect(delegate.window(), &QObject::destroyed, &app, &QApplication::quit);
+        std::unique_ptr<ScriptedPlay> scriptedPlay;
+        if (parser.isSet(play))
+            scriptedPlay = std::make_unique<ScriptedPlay>(delegate.window(), playCount);
         result = app.exec();
+        scriptedPlay.reset();
         app.removeEventFilter(&probe);
         // Nothing the player did is lost on the way out: events still in their one-second
         // wait go to the analytics client now, and the background queue is drained.

@@ -1,6 +1,7 @@
 #include "LoopbackHttpServer.h"
 #include "VexloTest.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -126,6 +127,49 @@ TEST_F(ExecutableTest, SigtermQuitsCleanlyAndKeepsWaitingEvents)
     // The launch, then the menu on screen.
     EXPECT_EQ(loggedNames(), (QStringList{QStringLiteral("Launch_first_time"), QStringLiteral("Session_start"),
                                           QStringLiteral("openScreenIOSAppEvent")}));
+}
+
+TEST_F(ExecutableTest, EventsStillWaitingWhenAQuitFollowsADealAreAllHandedOver)
+{
+    // A German game (the program runs with LANGUAGE=de_DE) of five statements.
+    putBundleFile(QStringLiteral("pack_text.json"), R"([{"id": "10", "name": "general_de"}])");
+    putBundleFile(QStringLiteral("pack_punish.json"), R"([{"id": "15", "name": "general_de"}])");
+    QByteArray texts = "[";
+    for (int id = 1; id <= 5; ++id)
+        texts += (id > 1 ? "," : "") + QByteArray(R"({"id": ")") + QByteArray::number(id)
+                 + R"(", "pack_id": "10", "level": "1", "locale": "de", "text": "Ich habe noch nie )"
+                 + QByteArray::number(id) + "\"}";
+    putBundleFile(QStringLiteral("text.json"), texts + "]");
+    putBundleFile(QStringLiteral("punish_task.json"), R"([{"id": "1", "pack_id": "15", "locale": "de", "text": "Singe"}])");
+
+    QProcess program;
+    startProgram(program, {QStringLiteral("--play"), QStringLiteral("3")});
+    QByteArray output;
+    QDeadlineTimer deadline(30000);
+    while (!output.contains('\n') && !deadline.hasExpired() && program.state() == QProcess::Running)
+        if (program.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
+            output += program.readAllStandardOutput();
+    // Quit the moment the third statement after the first is dealt.
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    const QList<QByteArray> words = output.trimmed().split(' ');
+    ASSERT_EQ(words.size(), 4) << output.toStdString();
+    EXPECT_EQ(words.at(0) + ' ' + words.at(1), "played 3");
+    // Some events were still in their one-second wait when the quit came.
+    EXPECT_GT(words.at(3).toInt(), 0) << output.toStdString();
+
+    // Every event of the session is in the log, once.
+    QStringList names = loggedNames();
+    names.sort();
+    QStringList expected{QStringLiteral("Launch_first_time"), QStringLiteral("Session_start"),
+                         QStringLiteral("openScreenIOSAppEvent"), QStringLiteral("startGameIOSAppEvent"),
+                         QStringLiteral("Play_clicked"), QStringLiteral("openScreenIOSAppEvent"),
+                         QStringLiteral("nextTaskIOSAppEvent"), QStringLiteral("nextTaskIOSAppEvent"),
+                         QStringLiteral("nextTaskIOSAppEvent")};
+    expected.sort();
+    EXPECT_EQ(names, expected);
 }
 
 TEST_F(ExecutableTest, OptionErrorsAreExplainedWithANonZeroExit)
