@@ -1,5 +1,6 @@
 #include "AnalyticsHelper.h"
 #include "AppDelegate.h"
+#include "Autoplay.h"
 #include "Device.h"
 #include "DeviceProfile.h"
 #include "Environment.h"
@@ -149,13 +150,17 @@ int main(int argc, char **argv)
     QCommandLineOption firstFrame(QStringLiteral("exit-after-first-frame"),
                                   QStringLiteral("Quit once the window has painted (for measurements)."));
     firstFrame.setFlags(QCommandLineOption::HiddenFromHelp);
+    // For reliability tests: plays <actions> taps by itself and reports each returned save.
+    QCommandLineOption autoplay(QStringLiteral("autoplay"), QStringLiteral("Play by itself."),
+                                QStringLiteral("actions"));
+    autoplay.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption play(QStringLiteral("play"),
                             QStringLiteral("Start a game and deal <n> statements with the card's next "
                                            "button, then print \"played <n> pending <events>\" "
                                            "(for measurements and tests)."),
                             QStringLiteral("n"));
     play.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({dataDir, bundle, device, listDevicesOption, firstFrame, play});
+    parser.addOptions({dataDir, bundle, device, listDevicesOption, firstFrame, autoplay, play});
     parser.process(app);
 
     if (parser.isSet(listDevicesOption))
@@ -168,6 +173,12 @@ int main(int argc, char **argv)
     if (parser.isSet(device) && !DeviceProfile::named(parser.value(device))) {
         std::fprintf(stderr, "vexlo: unknown device model '%s' (see --list-devices)\n",
                      qPrintable(parser.value(device)));
+        return 2;
+    }
+    bool autoplayCountOk = false;
+    const int autoplayActions = parser.value(autoplay).toInt(&autoplayCountOk);
+    if (parser.isSet(autoplay) && (!autoplayCountOk || autoplayActions < 1)) {
+        std::fprintf(stderr, "vexlo: --autoplay takes a number of actions above zero\n");
         return 2;
     }
     bool playCountOk = true;
@@ -204,11 +215,15 @@ int main(int argc, char **argv)
         fontConfiguration.join();
         delegate.showMainWindow();
         QObject::connect(delegate.window(), &QObject::destroyed, &app, &QApplication::quit);
+        std::unique_ptr<Autoplay> player;
+        if (parser.isSet(autoplay))
+            player = std::make_unique<Autoplay>(delegate.window(), autoplayActions);
         std::unique_ptr<ScriptedPlay> scriptedPlay;
         if (parser.isSet(play))
             scriptedPlay = std::make_unique<ScriptedPlay>(delegate.window(), playCount);
         result = app.exec();
         scriptedPlay.reset();
+        player.reset();
         app.removeEventFilter(&probe);
         // Nothing the player did is lost on the way out: events still in their one-second
         // wait go to the analytics client now, and the background queue is drained.
