@@ -351,9 +351,10 @@ bool updateContentIfVersionChanged()
     const std::optional<QString> key = versionMarkerKey();
     UserDefaults &defaults = Environment::current().userDefaults();
 
-    // A store that lost its content (damaged and moved aside, or in memory this run) is
-    // filled again whatever the marker says, and even when the bundle names no version.
-    if (!manager.storeWasReset()) {
+    // A store that lost its content (damaged and moved aside, in memory this run, or a file
+    // that was deleted or emptied) is filled again whatever the marker says, and even when
+    // the bundle names no version.
+    if (!manager.storeWasReset() && !manager.storeWasCreated()) {
         if (!key)
             return false;
         const QVariant marker = defaults.object(*key);

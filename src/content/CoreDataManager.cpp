@@ -9,7 +9,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtDebug>
+
+#include <SQLiteCpp/Exception.h>
+#include <sqlite3.h>
 
 namespace vexlo {
 namespace {
@@ -48,6 +52,24 @@ QString moveAside(const QString &path)
             QFile::rename(companion, target + QLatin1String(suffix));
     }
     return target;
+}
+
+// SQLite makes the -wal and -shm files with the store file's permissions. A run on a
+// read-only store file leaves them read-only, and once the store file may be written
+// again they would still fail every save; they follow the store file.
+void makeCompanionsWritable(const QString &path)
+{
+    const QFileInfo store(path);
+    if (!store.exists() || !store.isWritable())
+        return;
+    for (const char *suffix : {"-wal", "-shm"}) {
+        const QFileInfo companion(path + QLatin1String(suffix));
+        if (!companion.exists() || companion.isWritable())
+            continue;
+        if (QFile::setPermissions(companion.filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            qWarning().noquote() << "The content store's file" << companion.filePath()
+                                 << "was left read-only; it may be written again, as the store may";
+    }
 }
 
 } // namespace
@@ -109,11 +131,25 @@ void CoreDataManager::openStore()
     const QString path = storeFilePath();
     ensureDirectory(applicationDocumentsDirectory());
 
+    makeCompanionsWritable(path);
+    const QFileInfo file(path);
+    const bool emptyFile = file.exists() && file.size() == 0;
+    created = !file.exists() || emptyFile;
+
     StoreError error;
     PersistentStore::OpenFailure failure;
     store = PersistentStore::open(path, managedObjectModel(), error, failure);
-    if (store)
+    if (store) {
+        if (emptyFile)
+            qWarning().noquote() << "The content store" << path
+                                 << "was empty; it is set up again and the content will be loaded again";
+        // SQLite opens a file it may not write read-only, without an error; every save would
+        // then fail. Said once here, so the log tells why.
+        if (sqlite3_db_readonly(store->database().getHandle(), "main") == 1)
+            qWarning().noquote() << "The content store" << path
+                                 << "is read-only; this run's ticks and counts are kept in memory only";
         return;
+    }
     logUnresolved(initializationError(error));
 
     if (failure == PersistentStore::OpenFailure::Damaged) {
@@ -138,6 +174,20 @@ void CoreDataManager::openStore()
     if (!store)
         qFatal("Unresolved error: not even a store in memory can be opened");
     reset = true;
+}
+
+bool CoreDataManager::storeHoldsContent()
+{
+    try {
+        SQLite::Statement &query = persistentStoreCoordinator().statement(QStringLiteral(
+            "SELECT EXISTS (SELECT 1 FROM \"Pack_text\") OR EXISTS (SELECT 1 FROM \"Pack_punish\") "
+            "OR EXISTS (SELECT 1 FROM \"Text\") OR EXISTS (SELECT 1 FROM \"Punish\")"));
+        const bool holds = query.executeStep() && query.getColumn(0).getInt() != 0;
+        query.reset();
+        return holds;
+    } catch (const SQLite::Exception &) {
+        return false;
+    }
 }
 
 bool CoreDataManager::saveContext()

@@ -44,7 +44,12 @@ public:
     // aside as damaged, or could not be opened and the store lives in memory. The launch
     // sequence then imports the content again.
     bool storeWasReset() const { return reset; }
+    // True when this run's store file had to be set up from nothing: it was missing or held
+    // no bytes. At any launch but the first that too means the content must be loaded again.
+    bool storeWasCreated() const { return created; }
     QString storeFilePath() const;
+    // True when the store holds any pack or card row (saved, not counting this run's changes).
+    bool storeHoldsContent();
 
 private:
     void openStore();
@@ -52,6 +57,7 @@ private:
     std::unique_ptr<PersistentStore> store;
     std::unique_ptr<ManagedObjectContext> context;
     bool reset = false;
+    bool created = false;
 };
 
 // The entities of the content store: Pack_text, Pack_punish, Text and Punish.
