@@ -97,6 +97,16 @@ void AppDelegate::prepareContent()
         updateContentIfVersionChanged();
         return;
     }
+    // The settings know nothing of an earlier launch, but the store holds its content: the
+    // settings file was lost or damaged. Importing on top would show every pack and card
+    // twice; the store is kept and checked against the version like any later launch's.
+    if (CoreDataManager::shared().storeHoldsContent()) {
+        qWarning().noquote() << "The settings do not record an earlier launch, but the content store holds "
+                                "content; it is kept and loaded again only if it is not this version's";
+        Defaults::setIsFirstOpen(true);
+        updateContentIfVersionChanged();
+        return;
+    }
     // Marked before the import: a first launch cut off here finds the version marker unset
     // next time and imports again.
     Defaults::setIsFirstOpen(true);

@@ -3,6 +3,9 @@
 #include "Environment.h"
 #include "UserDefaults.h"
 
+#include <QSet>
+#include <QtDebug>
+
 namespace vexlo {
 
 const QString Defaults::keySelectedAppTranslate = QStringLiteral("VXLDefaultsSelectedAppTranslate");
@@ -21,6 +24,27 @@ const QString Defaults::keyNotificationWasAsked = QStringLiteral("notificationWa
 const QString Defaults::keyCurrentVersionUpdatedPrefix =
     QStringLiteral("IsCurrentVersionUpdatedCoreData");
 
+namespace {
+
+// The stored value when it has the key's type, else nothing. A value of another type (a
+// settings file edited by hand, or written by something else) is said once per key in the
+// log; the key then reads as its default until it is written again.
+QVariant typedValue(const UserDefaults &settings, const QString &key, QMetaType::Type type)
+{
+    const QVariant v = settings.object(key);
+    if (!v.isValid() || v.typeId() == type)
+        return v;
+    static QSet<QString> reported;
+    if (!reported.contains(key)) {
+        reported.insert(key);
+        qWarning().noquote() << "Settings:" << key << "holds a value of type" << v.typeName() << "instead of"
+                             << QMetaType(type).name() << "- the default is used until it is set again";
+    }
+    return {};
+}
+
+} // namespace
+
 UserDefaults &Defaults::store()
 {
     return Environment::current().userDefaults();
@@ -28,20 +52,20 @@ UserDefaults &Defaults::store()
 
 bool Defaults::boolValue(const QString &key, bool fallback)
 {
-    const QVariant v = store().object(key);
-    return v.typeId() == QMetaType::Bool ? v.toBool() : fallback;
+    const QVariant v = typedValue(store(), key, QMetaType::Bool);
+    return v.isValid() ? v.toBool() : fallback;
 }
 
 qint64 Defaults::intValue(const QString &key)
 {
-    const QVariant v = store().object(key);
-    return v.typeId() == QMetaType::LongLong ? v.toLongLong() : 0;
+    const QVariant v = typedValue(store(), key, QMetaType::LongLong);
+    return v.isValid() ? v.toLongLong() : 0;
 }
 
 QString Defaults::selectedAppTranslate()
 {
-    const QVariant v = store().object(keySelectedAppTranslate);
-    return v.typeId() == QMetaType::QString ? v.toString() : QString();
+    const QVariant v = typedValue(store(), keySelectedAppTranslate, QMetaType::QString);
+    return v.isValid() ? v.toString() : QString();
 }
 
 void Defaults::setSelectedAppTranslate(const QString &code)
@@ -72,8 +96,8 @@ void Defaults::setPermissionsAreAllowed(bool value)
 
 std::optional<QDateTime> Defaults::lastCloseRateAppViewDate()
 {
-    const QVariant v = store().object(keyLastCloseRateAppViewDate);
-    if (v.typeId() != QMetaType::QDateTime)
+    const QVariant v = typedValue(store(), keyLastCloseRateAppViewDate, QMetaType::QDateTime);
+    if (!v.isValid())
         return std::nullopt;
     return v.toDateTime();
 }

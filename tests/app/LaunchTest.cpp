@@ -112,6 +112,29 @@ TEST_F(LaunchTest, ANewVersionWipesAndImportsAgain)
     EXPECT_EQ(loggedNames().count(QStringLiteral("Launch_first_time")), 1);
 }
 
+TEST_F(LaunchTest, LostSettingsNeverDoubleTheContent)
+{
+    launch();
+    Text *card = CoreDataManager::shared().mainContext().fetch<Text>({QStringLiteral("Text"), {}, {}}).objects.at(0);
+    card->setShow_count(5);
+    CoreDataManager::shared().saveContext();
+
+    // Only the first-launch flag is lost (a settings file cut short, or a value of another
+    // type): the store is this version's and is kept, counts and all.
+    Environment::current().userDefaults().removeObject(Defaults::keyIsFirstOpen);
+    launch();
+    EXPECT_EQ(statementCount(), 1);
+    EXPECT_EQ(CoreDataManager::shared().mainContext().fetch<Text>({QStringLiteral("Text"), {}, {}}).objects.at(0)->show_count(), 5);
+    EXPECT_TRUE(Defaults::isFirstOpen());
+    EXPECT_EQ(loggedNames().count(QStringLiteral("Launch_first_time")), 1);
+
+    // The whole settings file is lost: nothing says which version the store holds, so the
+    // content is loaded again, once.
+    ASSERT_TRUE(QFile::remove(Environment::current().userDefaults().filePath()));
+    launch();
+    EXPECT_EQ(statementCount(), 1);
+}
+
 TEST_F(LaunchTest, ADecidedTrackingAnswerIsAppliedDuringLaunch)
 {
     const struct
