@@ -19,13 +19,18 @@ namespace {
 constexpr int textMargin = 16;
 constexpr int pictureGap = 14;
 
-// The text as the label shows it in `lines` lines at most, the last cut short with an
-// ellipsis when the text needs more.
+// The text as the label shows it: broken into lines of `width` at most, between words
+// where it can and anywhere inside a word too long for a line, `lines` lines at most, the
+// last cut short with an ellipsis when the text needs more. The lines are joined with line
+// breaks, so the label's own wrapping, which never breaks inside a word, has nothing left
+// to do.
 QString fittedText(const QString &text, const QFont &font, double width, int lines)
 {
     if (width <= 0.0 || text.isEmpty())
         return text;
-    QTextLayout layout(text, font);
+    QString prepared = text;
+    prepared.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(prepared, font);
     QTextOption option(Qt::AlignCenter);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -36,12 +41,13 @@ QString fittedText(const QString &text, const QFont &font, double width, int lin
         laid.push_back(line);
     }
     layout.endLayout();
-    if (laid.size() <= lines)
-        return text;
-    const QTextLine last = laid.at(lines - 1);
-    const QString kept = text.left(last.textStart());
-    const QString rest = text.mid(last.textStart()).simplified();
-    return kept + QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+    QStringList shown;
+    for (qsizetype i = 0; i < std::min<qsizetype>(lines, laid.size()); ++i)
+        shown << prepared.mid(laid[i].textStart(), laid[i].textLength()).trimmed();
+    if (laid.size() > lines)
+        shown.last() = QFontMetricsF(font).elidedText(prepared.mid(laid[lines - 1].textStart()).simplified(),
+                                                      Qt::ElideRight, width);
+    return shown.join(u'\n');
 }
 
 } // namespace
