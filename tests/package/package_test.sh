@@ -71,11 +71,18 @@ check_links() {
     fi
   done
 }
-check_links "$root/usr/bin/vexlo" "$depends"
-for module in "$root"/usr/lib/vexlo/*.so; do
-  check_links "$module" "$depends"$'\n'"$recommends"
-done
-[ "$failed" -eq 0 ] && ok "dependencies declared"
+if readelf -d "$root/usr/bin/vexlo" | grep -q '(NEEDED).*\[libasan\.'; then
+  # A sanitizer build (the asan preset) links the sanitizer runtimes and, without
+  # --as-needed, every library named on its link line; it is never shipped, so its links
+  # say nothing about the package's dependencies.
+  ok "dependencies not checked: a sanitizer build"
+else
+  check_links "$root/usr/bin/vexlo" "$depends"
+  for module in "$root"/usr/lib/vexlo/*.so; do
+    check_links "$module" "$depends"$'\n'"$recommends"
+  done
+  [ "$failed" -eq 0 ] && ok "dependencies declared"
+fi
 
 # The unpacked program, away from the build tree, with its own home and data directory.
 mkdir -p "$work/home" "$work/data"
