@@ -64,13 +64,14 @@ expect() {
   fi
 }
 expect "statement pack ticks, in id order" \
-  "$(query "SELECT group_concat(is_select, '') FROM (SELECT is_select FROM Pack_text WHERE locale = 'en' ORDER BY pack_text_id)")" "1101"
+  "$(query "SELECT group_concat(is_select, '') FROM (SELECT is_select FROM Pack_text WHERE locale = 'en' ORDER BY pack_text_id)")" "1101111"
 expect "punishment pack ticks, in id order" \
-  "$(query "SELECT group_concat(is_select, '') FROM (SELECT is_select FROM Pack_punish WHERE locale = 'en' ORDER BY pack_punish_id)")" "011"
+  "$(query "SELECT group_concat(is_select, '') FROM (SELECT is_select FROM Pack_punish WHERE locale = 'en' ORDER BY pack_punish_id)")" "01111"
 expect "statements dealt" "$(query "SELECT sum(show_count) FROM Text")" "4"
 expect "each dealt once" "$(query "SELECT count(*) FROM Text WHERE show_count = 1")" "4"
 expect "all from ticked English packs or their shared pool" \
-  "$(query "SELECT count(*) FROM Text WHERE show_count > 0 AND locale = 'en' AND pack_id IN (10, 11, 19, -1)")" "4"
+  "$(query "SELECT count(*) FROM Text WHERE show_count > 0 AND locale = 'en' AND pack_id IN
+      (SELECT pack_text_id FROM Pack_text WHERE locale = 'en' AND is_select = 1 UNION SELECT -1)")" "4"
 expect "the other languages untouched" \
   "$(query "SELECT count(*) FROM Pack_text WHERE locale <> 'en' AND is_select = 0")" "0"
 if [ "$failed" -ne 0 ]; then
