@@ -3,6 +3,7 @@
 #include "CardStage.h"
 #include "CardTextView.h"
 #include "CardTitleLabel.h"
+#include "CommonData.h"
 #include "CoreDataManager.h"
 #include "DefaultButton.h"
 #include "Environment.h"
@@ -518,6 +519,8 @@ protected:
     {
         if (QWidget *modal = QApplication::activeModalWidget())
             return QString::fromLatin1(modal->metaObject()->className());
+        if (!CommonData::shared().rateView.isNull())
+            return QStringLiteral("vexlo::RateAppView");
         ViewController *screen = window->topmostViewController();
         if (screen == navigation)
             screen = navigation->topViewController();
