@@ -7,6 +7,7 @@
 #include <SQLiteCpp/Transaction.h>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vexlo {
@@ -59,6 +60,55 @@ void createOwnerOnly(const QString &path)
         ::close(fd);
 }
 
+// The size and modification time of a file, or nothing when it does not exist.
+std::optional<std::pair<qint64, qint64>> fileStamp(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return std::pair<qint64, qint64>(qint64(info.st_size),
+                                     qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec);
+}
+
+// Reading the whole file to check it is most of a launch's store work, and a file that no
+// one has written since it was last found whole (or closed by this program) needs no second
+// look. The stamp of such a file is kept beside it; a file changed from outside (cut short,
+// overwritten, copied back) no longer matches it, and a write-ahead log left by a run that
+// did not end gets the full check too.
+QString checkedMarkPath(const QString &storePath)
+{
+    return storePath + QLatin1String("-checked");
+}
+
+QByteArray stampText(const std::pair<qint64, qint64> &stamp)
+{
+    return QByteArray::number(stamp.first) + ' ' + QByteArray::number(stamp.second) + '\n';
+}
+
+bool knownWhole(const QString &storePath)
+{
+    const auto stamp = fileStamp(storePath);
+    const auto log = fileStamp(storePath + QLatin1String("-wal"));
+    if (!stamp || (log && log->first > 0))
+        return false;
+    QFile mark(checkedMarkPath(storePath));
+    return mark.open(QIODevice::ReadOnly) && mark.read(64) == stampText(*stamp);
+}
+
+void markWhole(const QString &storePath)
+{
+    const auto stamp = fileStamp(storePath);
+    QFile mark(checkedMarkPath(storePath));
+    if (!stamp || !mark.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return; // a missing mark only costs the next launch a full check
+    mark.write(stampText(*stamp));
+}
+
+void forgetWhole(const QString &storePath)
+{
+    QFile::remove(checkedMarkPath(storePath));
+}
+
 struct DamagedStore : std::runtime_error
 {
     using std::runtime_error::runtime_error;
@@ -94,8 +144,16 @@ void bindValue(SQLite::Statement &statement, int index, const QVariant &value)
 
 PersistentStore::PersistentStore(const QString &path, const ManagedObjectModel &model)
     : filePath(path), modelPtr(&model),
-      db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 5000)
+      db(std::in_place, QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 5000)
 {
+}
+
+PersistentStore::~PersistentStore()
+{
+    statements.clear();
+    db.reset(); // the last connection's close writes the log back into the file
+    if (filePath != QLatin1String(":memory:") && !fileStamp(filePath + QLatin1String("-wal")))
+        markWhole(filePath);
 }
 
 std::unique_ptr<PersistentStore> PersistentStore::open(const QString &path,
@@ -126,6 +184,11 @@ std::unique_ptr<PersistentStore> PersistentStore::open(const QString &path,
 
 void PersistentStore::migrate()
 {
+    SQLite::Database &db = *this->db;
+    const bool inMemory = filePath == QLatin1String(":memory:");
+    const bool whole = !inMemory && knownWhole(filePath);
+    if (!inMemory && !whole)
+        forgetWhole(filePath);
     const int fileApplicationId = db.execAndGet("PRAGMA application_id").getInt();
     if (fileApplicationId != 0 && fileApplicationId != applicationId)
         throw DamagedStore("the file belongs to another application");
@@ -135,9 +198,12 @@ void PersistentStore::migrate()
     db.exec("PRAGMA journal_mode = WAL");
     db.exec("PRAGMA synchronous = FULL");
 
-    const std::string check = db.execAndGet("PRAGMA quick_check").getString();
-    if (check != "ok")
-        throw DamagedStore("integrity check failed: " + check);
+    if (!whole) {
+        const std::string check = db.execAndGet("PRAGMA quick_check").getString();
+        if (check != "ok")
+            throw DamagedStore("integrity check failed: " + check);
+        checked = true;
+    }
 
     SQLite::Transaction transaction(db);
     for (const EntityDescription *entity : model().entities) {
@@ -186,7 +252,7 @@ SQLite::Statement &PersistentStore::statement(const QString &sql)
 {
     auto it = statements.find(sql);
     if (it == statements.end())
-        it = statements.insert(sql, std::make_shared<SQLite::Statement>(db, sql.toStdString()));
+        it = statements.insert(sql, std::make_shared<SQLite::Statement>(*db, sql.toStdString()));
     SQLite::Statement &s = **it;
     s.reset();
     s.clearBindings();

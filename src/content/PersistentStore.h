@@ -20,6 +20,8 @@ namespace vexlo {
 class PersistentStore
 {
 public:
+    ~PersistentStore();
+
     enum class OpenFailure {
         None,
         Damaged,  // not a database, corrupt, written by another model: cannot be used again
@@ -33,7 +35,9 @@ public:
 
     const QString &path() const { return filePath; }
     const ManagedObjectModel &model() const { return *modelPtr; }
-    SQLite::Database &database() { return db; }
+    SQLite::Database &database() { return *db; }
+    // Whether this open read the whole file to check it (false: it was known to be whole).
+    bool wasChecked() const { return checked; }
 
     // A prepared statement for the SQL, reset and without bindings.
     SQLite::Statement &statement(const QString &sql);
@@ -48,7 +52,8 @@ private:
 
     QString filePath;
     const ManagedObjectModel *modelPtr;
-    SQLite::Database db;
+    std::optional<SQLite::Database> db;
+    bool checked = false;
     QHash<QString, std::shared_ptr<SQLite::Statement>> statements;
 };
 

@@ -18,6 +18,7 @@ PackTableView::PackTableView(QWidget *parent) : QScrollArea(parent)
     palette.setColor(QPalette::Window, Qt::white);
     viewport()->setPalette(palette);
     viewport()->setAutoFillBackground(true);
+    resize(0, 0); // placed by the screen's layout; spares the size-to-contents of a first show
     content = new QWidget;
     content->setObjectName(QStringLiteral("tableContentView"));
     setWidget(content);
@@ -37,11 +38,13 @@ void PackTableView::reloadData()
                 didSelectRow(this, cell->property("row").toInt());
         });
         rows.push_back(cell);
-        cell->show();
     }
     for (int row = 0; row < count; ++row)
         fillRow(row);
+    // Shown once placed: a widget shown before it has a size is sized to its contents first.
     layoutRows();
+    for (MenuCategoryTableViewCell *cell : std::as_const(rows))
+        cell->show();
 }
 
 void PackTableView::reloadRow(int row)

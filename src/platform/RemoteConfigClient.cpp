@@ -84,12 +84,16 @@ void RemoteConfigClient::activate(const QByteArray &json,
         completion(FetchStatus::Error);
         return;
     }
+    // The copy kept for launches without network is written only when the values change.
+    const bool changed = doc.object() != active || !QFileInfo::exists(cachePath);
     active = doc.object();
-    QSaveFile cache(cachePath);
-    if (cache.open(QIODevice::WriteOnly)) {
-        cache.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        cache.write(QJsonDocument(active).toJson(QJsonDocument::Compact));
-        cache.commit();
+    if (changed) {
+        QSaveFile cache(cachePath);
+        if (cache.open(QIODevice::WriteOnly)) {
+            cache.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            cache.write(QJsonDocument(active).toJson(QJsonDocument::Compact));
+            cache.commit();
+        }
     }
     completion(FetchStatus::SuccessFetchedFromRemote);
 }

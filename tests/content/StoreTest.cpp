@@ -290,5 +290,71 @@ TEST_F(StoreTest, AnUnusableFileIsMovedAsideAndAFreshStoreOpened)
     }
 }
 
+
+TEST_F(StoreTest, OnlyAFileChangedSinceItWasLastFoundWholeIsReadInFullAtOpen)
+{
+    Environment::install(nullptr);
+    const QString path = QDir(dataDir()).filePath(QStringLiteral("checked.sqlite"));
+    const auto openStore = [&path](PersistentStore::OpenFailure &failure) {
+        StoreError error;
+        return PersistentStore::open(path, vexloModel(), error, failure);
+    };
+    const auto write = [](PersistentStore &store, int id) {
+        store.database().exec("INSERT INTO \"Text\" (\"text_id\") VALUES (" + std::to_string(id) + ")");
+    };
+    PersistentStore::OpenFailure failure;
+    {
+        auto store = openStore(failure);
+        ASSERT_TRUE(store);
+        EXPECT_TRUE(store->wasChecked()) << "a new file";
+        write(*store, 1);
+    }
+    {
+        auto store = openStore(failure);
+        ASSERT_TRUE(store);
+        EXPECT_FALSE(store->wasChecked()) << "closed by the store itself and not touched since";
+    }
+
+    {
+        // A log left by a run that did not end: the first connection's writes are still in
+        // the log when the second opens the file.
+        auto running = openStore(failure);
+        ASSERT_TRUE(running);
+        write(*running, 3);
+        auto again = openStore(failure);
+        ASSERT_TRUE(again);
+        EXPECT_TRUE(again->wasChecked());
+    }
+
+    const struct
+    {
+        const char *name;
+        std::function<void()> change;
+        bool opens;
+    } cases[] = {
+        {"written by another program",
+         [&path] {
+             SQLite::Database other(path.toStdString(), SQLite::OPEN_READWRITE);
+             other.exec("INSERT INTO \"Text\" (\"text_id\") VALUES (2)");
+         },
+         true},
+        {"cut short", [&path] { QFile(path).resize(QFile(path).size() / 2); }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        auto store = openStore(failure);
+        if (!c.opens) {
+            EXPECT_FALSE(store);
+            EXPECT_EQ(failure, PersistentStore::OpenFailure::Damaged);
+            continue;
+        }
+        ASSERT_TRUE(store);
+        EXPECT_TRUE(store->wasChecked());
+        store.reset();
+        EXPECT_FALSE(openStore(failure)->wasChecked()) << "found whole and closed";
+    }
+}
+
 } // namespace
 } // namespace vexlo::testing
