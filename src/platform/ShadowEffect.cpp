@@ -112,15 +112,71 @@ QImage doubled(const QImage &half, const QSize &size)
     return full;
 }
 
-// The shape filled with `color` and blurred, and where its top left corner goes. A wide blur
-// is worked out at half the size and doubled: the result is smooth either way, and a quarter
-// of the pixels keeps a screen's first paint quick.
+// How much of each of `n` pixels the span [from, to) covers, blurred by the same three box
+// passes as a mask's rows.
+std::vector<float> blurredSpan(int n, double from, double to, int radius)
+{
+    std::vector<float> values(static_cast<std::size_t>(n));
+    std::vector<float> source;
+    for (int i = 0; i < n; ++i)
+        values[std::size_t(i)] = float(std::clamp(std::min(to, i + 1.0) - std::max(from, double(i)), 0.0, 1.0));
+    const float window = float(2 * radius + 1);
+    for (int pass = 0; pass < 3; ++pass) {
+        source = values;
+        float sum = 0.0f;
+        for (int i = 0; i <= radius && i < n; ++i)
+            sum += source[std::size_t(i)];
+        for (int i = 0; i < n; ++i) {
+            values[std::size_t(i)] = sum / window;
+            if (i - radius >= 0)
+                sum -= source[std::size_t(i - radius)];
+            if (i + radius + 1 < n)
+                sum += source[std::size_t(i + radius + 1)];
+        }
+    }
+    return values;
+}
+
+} // namespace
+
+// The shape filled with `color` and blurred, and where its top left corner goes.
 QImage renderShadow(const QPainterPath &shape, QRgb color, double radius, QPointF &topLeft)
 {
     const double spread = radius * 1.5 + 1.0;
-    const QRectF area = shape.boundingRect().adjusted(-spread, -spread, spread, spread);
+    const QRectF bounds = shape.boundingRect();
+    const QRectF area = bounds.adjusted(-spread, -spread, spread, spread);
     const QSize size = area.size().toSize() + QSize(1, 1);
     const double sigma = radius / 2.0;
+    topLeft = area.topLeft();
+    // One premultiplied colour per coverage value.
+    std::array<QRgb, 256> shades;
+    for (int a = 0; a < 256; ++a)
+        shades[std::size_t(a)] =
+            qPremultiply(qRgba(qRed(color), qGreen(color), qBlue(color), qAlpha(color) * a / 255));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+
+    QPainterPath rectangle;
+    rectangle.addRect(bounds);
+    if (shape == rectangle) {
+        // Most shadows are cast by rectangles. A blurred rectangle is the product of its
+        // blurred width and its blurred height, so it costs one pass over the pixels.
+        const int boxRadius = sigma > 0.0 ? boxRadiusFor(sigma) : 0;
+        const std::vector<float> across =
+            blurredSpan(size.width(), bounds.left() - area.left(), bounds.right() - area.left(), boxRadius);
+        const std::vector<float> down =
+            blurredSpan(size.height(), bounds.top() - area.top(), bounds.bottom() - area.top(), boxRadius);
+        for (int y = 0; y < size.height(); ++y) {
+            auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
+            const float row = down[std::size_t(y)] * 255.0f;
+            for (int x = 0; x < size.width(); ++x)
+                out[x] = shades[std::size_t(std::min(255, int(across[std::size_t(x)] * row + 0.5f)))];
+        }
+        return image;
+    }
+
+    // Any other shape is filled and blurred as a mask; a wide blur is worked out at half the
+    // size and doubled: the result is smooth either way, and a quarter of the pixels keeps a
+    // screen's first paint quick.
     const double scale = sigma >= 2.0 ? 0.5 : 1.0;
     QImage mask = QImage((QSizeF(size) * scale).toSize() + QSize(1, 1) * (scale < 1.0), QImage::Format_Alpha8);
     mask.fill(0);
@@ -134,23 +190,14 @@ QImage renderShadow(const QPainterPath &shape, QRgb color, double radius, QPoint
     blurAlpha(mask, sigma * scale);
     if (scale < 1.0)
         mask = doubled(mask, size);
-    // One premultiplied colour per coverage value.
-    std::array<QRgb, 256> shades;
-    for (int a = 0; a < 256; ++a)
-        shades[std::size_t(a)] =
-            qPremultiply(qRgba(qRed(color), qGreen(color), qBlue(color), qAlpha(color) * a / 255));
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < size.height(); ++y) {
         const uchar *alpha = mask.constScanLine(y);
         auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < size.width(); ++x)
             out[x] = shades[alpha[x]];
     }
-    topLeft = area.topLeft();
     return image;
 }
-
-} // namespace
 
 void blurAlpha(QImage &mask, double sigma)
 {

@@ -72,4 +72,8 @@ private:
 // the given standard deviation. Other formats are converted to their alpha channel first.
 void blurAlpha(QImage &mask, double sigma);
 
+// The shadow `shape` casts in `color` with a blur of `radius`, as an image, and where the
+// image's top left corner goes.
+QImage renderShadow(const QPainterPath &shape, QRgb color, double radius, QPointF &topLeft);
+
 } // namespace vexlo

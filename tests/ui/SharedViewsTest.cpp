@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPainter>
 
 namespace vexlo::testing {
 namespace {
@@ -197,6 +198,43 @@ TEST_F(SharedViewsTest, ShadowsAreCastByTheBoundsInsetBySevenAndAHalf)
     // The path follows the view when it is laid out again at another size.
     EXPECT_EQ(standard->effectivePath(QRectF(0, 0, 200, 100)).boundingRect(),
               QRectF(7.5, 7.5, 185, 85));
+}
+
+TEST_F(SharedViewsTest, ARectanglesShadowMatchesTheBlurOfItsFilledShape)
+{
+    const struct
+    {
+        QRectF rect;
+        double radius;
+    } cases[] = {
+        {QRectF(7.5, 7.5, 375, 101), 15.0}, // a navigation bar
+        {QRectF(0.25, 3, 40.5, 20), 3.0},    // fractional edges, a narrow blur
+        {QRectF(2, 1, 30, 60), 0.0},         // no blur at all
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.radius);
+        QPainterPath shape;
+        shape.addRect(c.rect);
+        QPointF topLeft;
+        const QImage shadow = renderShadow(shape, qRgba(0, 0, 0, 255), c.radius, topLeft);
+
+        // The long way: the shape filled into a mask as large as the shadow, then blurred.
+        QImage mask(shadow.size(), QImage::Format_Alpha8);
+        mask.fill(0);
+        {
+            QPainter p(&mask);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(-topLeft);
+            p.fillPath(shape, Qt::black);
+        }
+        blurAlpha(mask, c.radius / 2.0);
+        int worst = 0;
+        for (int y = 0; y < mask.height(); ++y)
+            for (int x = 0; x < mask.width(); ++x)
+                worst = std::max(worst, std::abs(qAlpha(shadow.pixel(x, y)) - int(mask.constScanLine(y)[x])));
+        EXPECT_LE(worst, 4);
+        EXPECT_EQ(topLeft, c.rect.topLeft() - QPointF(1, 1) * (c.radius * 1.5 + 1.0));
+    }
 }
 
 TEST_F(SharedViewsTest, ArcHasStraightSidesAndBottomAndTouchesTheTopInTheMiddle)
