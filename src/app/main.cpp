@@ -7,6 +7,7 @@
 #include "RandomSource.h"
 #include "Scheduler.h"
 #include "ScriptedPlay.h"
+#include "SystemFont.h"
 #include "Window.h"
 
 #include <QApplication>
@@ -213,6 +214,9 @@ int main(int argc, char **argv)
         AppDelegate delegate;
         delegate.launchApplication();
         fontConfiguration.join();
+        // The game's typeface for every widget that sets none, so that a launch loads one
+        // font rather than the desktop's default beside it.
+        installSystemFont();
         delegate.showMainWindow();
         QObject::connect(delegate.window(), &QObject::destroyed, &app, &QApplication::quit);
         std::unique_ptr<Autoplay> player;
