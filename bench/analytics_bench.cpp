@@ -16,17 +16,16 @@
 #include "Environment.h"
 #include "GameViewController.h"
 #include "NavigationController.h"
+#include "OffscreenApplication.h"
 #include "Pack_punish.h"
 #include "Pack_text.h"
 #include "ServicesClient.h"
-#include "SystemFont.h"
 #include "TranslateHelper.h"
 #include "Window.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
@@ -70,11 +69,7 @@ struct Samples
 
 int main(int argc, char **argv)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    installSystemFont();
+    vexlo::testing::OffscreenApplication app(argc, argv);
     const int blocksPerMode = argc > 1 ? std::max(1, std::atoi(argv[1])) : 24;
 
     QTemporaryDir temp;

@@ -12,16 +12,15 @@
 #include "MenuViewController.h"
 #include "NavigationController.h"
 #include "NotificationAuthorization.h"
+#include "OffscreenApplication.h"
 #include "Screenshot.h"
 #include "Storyboard.h"
-#include "SystemFont.h"
 #include "TestRandom.h"
 #include "TranslateHelper.h"
 #include "Window.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -44,11 +43,7 @@ void save(QWidget *window, const QDir &folder, const char *name)
 
 int main(int argc, char **argv)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    installSystemFont();
+    vexlo::testing::OffscreenApplication app(argc, argv);
 
     QTemporaryDir temp;
     const QDir output(argc > 1 ? QString::fromLocal8Bit(argv[1])

@@ -14,8 +14,8 @@
 #include "ManualClock.h"
 #include "NavigationController.h"
 #include "NotificationAuthorization.h"
+#include "OffscreenApplication.h"
 #include "Punish.h"
-#include "SystemFont.h"
 #include "TestRandom.h"
 #include "Text.h"
 #include "Window.h"
@@ -24,7 +24,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -116,11 +115,7 @@ void renderDevice(const QString &model, const QString &tag, const QString &dataD
 
 int main(int argc, char **argv)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    installSystemFont();
+    vexlo::testing::OffscreenApplication app(argc, argv);
     QTemporaryDir scratch;
     outputDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : scratch.filePath(QStringLiteral("pictures"));
     QDir().mkpath(outputDir);

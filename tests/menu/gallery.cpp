@@ -18,13 +18,13 @@
 #include "ManualClock.h"
 #include "MenuViewController.h"
 #include "NavigationController.h"
+#include "OffscreenApplication.h"
 #include "PackTableView.h"
 #include "Pack_punish.h"
 #include "Pack_text.h"
 #include "ScreenGlobals.h"
 #include "SegmentedSwitch.h"
 #include "Storyboard.h"
-#include "SystemFont.h"
 #include "TestRandom.h"
 #include "TranslateHelper.h"
 #include "Window.h"
@@ -33,7 +33,6 @@
 #include <QDir>
 #include <QFontMetricsF>
 #include <QLabel>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -190,11 +189,7 @@ void renderDevice(const QString &model, const QString &tag, const QString &code,
 
 int main(int argc, char **argv)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    installSystemFont();
+    vexlo::testing::OffscreenApplication app(argc, argv);
 
     QTemporaryDir temp;
     const bool keep = argc > 1;

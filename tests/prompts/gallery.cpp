@@ -15,10 +15,10 @@
 #include "ManualClock.h"
 #include "NavigationController.h"
 #include "NotificationViewController.h"
+#include "OffscreenApplication.h"
 #include "OtherAppsViewController.h"
 #include "RateAppView.h"
 #include "Storyboard.h"
-#include "SystemFont.h"
 #include "TestRandom.h"
 #include "TranslateHelper.h"
 #include "Window.h"
@@ -28,7 +28,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -188,11 +187,7 @@ void renderPictures(const QString &dataDir)
 
 int main(int argc, char **argv)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    installSystemFont();
+    vexlo::testing::OffscreenApplication app(argc, argv);
     Links::setDefaultOpenerFactory([] { return std::make_unique<NoLinkOpener>(); });
 
     QTemporaryDir temp;

@@ -10,11 +10,11 @@
 #include "Environment.h"
 #include "ManualClock.h"
 #include "NavigationController.h"
+#include "OffscreenApplication.h"
 #include "PagingCollectionView.h"
 #include "RuleViewController.h"
 #include "ScreenGlobals.h"
 #include "Storyboard.h"
-#include "SystemFont.h"
 #include "TestRandom.h"
 #include "TextRuleViewController.h"
 #include "TranslateHelper.h"
@@ -25,7 +25,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -117,11 +116,7 @@ void renderScreens(const QString &language, const QString &model)
 
 int main(int argc, char **argv)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    installSystemFont();
+    vexlo::testing::OffscreenApplication app(argc, argv);
 
     QTemporaryDir temp;
     outputDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temp.filePath(QStringLiteral("gallery"));

@@ -17,12 +17,12 @@
 #include "Fonts.h"
 #include "ImagePickerController.h"
 #include "ManualClock.h"
+#include "OffscreenApplication.h"
 #include "Palette.h"
 #include "ParallelogramView.h"
 #include "SegmentedSwitch.h"
 #include "ShareSheetController.h"
 #include "StandardShadow.h"
-#include "SystemFont.h"
 #include "TestRandom.h"
 #include "Window.h"
 
@@ -31,7 +31,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -305,11 +304,7 @@ void renderFonts()
 
 int main(int argc, char **argv)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    installSystemFont();
+    vexlo::testing::OffscreenApplication app(argc, argv);
 
     QTemporaryDir temp;
     const bool keep = argc > 1;
