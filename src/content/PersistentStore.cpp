@@ -152,7 +152,8 @@ PersistentStore::~PersistentStore()
 {
     statements.clear();
     db.reset(); // the last connection's close writes the log back into the file
-    if (filePath != QLatin1String(":memory:") && !fileStamp(filePath + QLatin1String("-wal")))
+    // Only a store that opened: one that failed half-way was never found whole.
+    if (opened && filePath != QLatin1String(":memory:") && !fileStamp(filePath + QLatin1String("-wal")))
         markWhole(filePath);
 }
 
@@ -240,6 +241,7 @@ void PersistentStore::migrate()
     if (fileApplicationId == 0)
         db.exec("PRAGMA application_id = " + std::to_string(applicationId));
     transaction.commit();
+    opened = true;
 }
 
 void PersistentStore::resetStatements()

@@ -54,6 +54,7 @@ private:
     const ManagedObjectModel *modelPtr;
     std::optional<SQLite::Database> db;
     bool checked = false;
+    bool opened = false;
     QHash<QString, std::shared_ptr<SQLite::Statement>> statements;
 };
 

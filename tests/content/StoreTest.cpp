@@ -308,6 +308,9 @@ TEST_F(StoreTest, OnlyAFileChangedSinceItWasLastFoundWholeIsReadInFullAtOpen)
         ASSERT_TRUE(store);
         EXPECT_TRUE(store->wasChecked()) << "a new file";
         write(*store, 1);
+        // Pages of cards that no open reads, as a played store has them.
+        store->database().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                               "INSERT INTO \"Text\" (\"text_id\", \"text\") SELECT i, printf('%.200c', 'x') FROM n");
     }
     {
         auto store = openStore(failure);
@@ -338,6 +341,14 @@ TEST_F(StoreTest, OnlyAFileChangedSinceItWasLastFoundWholeIsReadInFullAtOpen)
              other.exec("INSERT INTO \"Text\" (\"text_id\") VALUES (2)");
          },
          true},
+        {"a page overwritten",
+         [&path] {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.seek(file.size() - 4096));
+             file.write(QByteArray(4096, '\x55'));
+         },
+         false},
         {"cut short", [&path] { QFile(path).resize(QFile(path).size() / 2); }, false},
     };
     for (const auto &c : cases) {
@@ -347,6 +358,7 @@ TEST_F(StoreTest, OnlyAFileChangedSinceItWasLastFoundWholeIsReadInFullAtOpen)
         if (!c.opens) {
             EXPECT_FALSE(store);
             EXPECT_EQ(failure, PersistentStore::OpenFailure::Damaged);
+            EXPECT_FALSE(openStore(failure)) << "a file that failed its check is checked again";
             continue;
         }
         ASSERT_TRUE(store);
