@@ -1,6 +1,7 @@
 #include "CardStage.h"
 
 #include "CardTextView.h"
+#include "ShadowEffect.h"
 #include "StandardShadow.h"
 
 #include <QApplication>
@@ -31,33 +32,6 @@ QMarginsF shadowMargins()
     const double spread = StandardShadow::blurRadius * 1.5 + 1.0 - StandardShadow::pathInset;
     return {spread - StandardShadow::offsetX, spread - StandardShadow::offsetY, spread + StandardShadow::offsetX,
             spread + StandardShadow::offsetY};
-}
-
-// How much of each pixel of a line of `length` pixels the span [from, to) covers, blurred
-// as `blurAlpha` blurs: three box passes of the same width.
-std::vector<float> blurredSpan(int length, double from, double to, double sigma)
-{
-    std::vector<float> line(std::size_t(std::max(0, length)));
-    for (int i = 0; i < length; ++i)
-        line[std::size_t(i)] = float(std::clamp(std::min(to, i + 1.0) - std::max(from, double(i)), 0.0, 1.0));
-    const int box = std::max(1, int(std::lround(std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0))));
-    const int radius = box / 2;
-    const float window = float(2 * radius + 1);
-    std::vector<float> next(line.size());
-    for (int pass = 0; pass < 3 && radius > 0; ++pass) {
-        float sum = 0.0f;
-        for (int i = 0; i <= radius && i < length; ++i)
-            sum += line[std::size_t(i)];
-        for (int i = 0; i < length; ++i) {
-            next[std::size_t(i)] = sum / window;
-            if (i - radius >= 0)
-                sum -= line[std::size_t(i - radius)];
-            if (i + radius + 1 < length)
-                sum += line[std::size_t(i + radius + 1)];
-        }
-        line.swap(next);
-    }
-    return line;
 }
 
 // The standard shadow of a rectangle: the blur of a filled rectangle is the product of the

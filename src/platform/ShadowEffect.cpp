@@ -112,31 +112,6 @@ QImage doubled(const QImage &half, const QSize &size)
     return full;
 }
 
-// How much of each of `n` pixels the span [from, to) covers, blurred by the same three box
-// passes as a mask's rows.
-std::vector<float> blurredSpan(int n, double from, double to, int radius)
-{
-    std::vector<float> values(static_cast<std::size_t>(n));
-    std::vector<float> source;
-    for (int i = 0; i < n; ++i)
-        values[std::size_t(i)] = float(std::clamp(std::min(to, i + 1.0) - std::max(from, double(i)), 0.0, 1.0));
-    const float window = float(2 * radius + 1);
-    for (int pass = 0; pass < 3; ++pass) {
-        source = values;
-        float sum = 0.0f;
-        for (int i = 0; i <= radius && i < n; ++i)
-            sum += source[std::size_t(i)];
-        for (int i = 0; i < n; ++i) {
-            values[std::size_t(i)] = sum / window;
-            if (i - radius >= 0)
-                sum -= source[std::size_t(i - radius)];
-            if (i + radius + 1 < n)
-                sum += source[std::size_t(i + radius + 1)];
-        }
-    }
-    return values;
-}
-
 } // namespace
 
 // The shape filled with `color` and blurred, and where its top left corner goes.
@@ -160,11 +135,10 @@ QImage renderShadow(const QPainterPath &shape, QRgb color, double radius, QPoint
     if (shape == rectangle) {
         // Most shadows are cast by rectangles. A blurred rectangle is the product of its
         // blurred width and its blurred height, so it costs one pass over the pixels.
-        const int boxRadius = sigma > 0.0 ? boxRadiusFor(sigma) : 0;
         const std::vector<float> across =
-            blurredSpan(size.width(), bounds.left() - area.left(), bounds.right() - area.left(), boxRadius);
+            blurredSpan(size.width(), bounds.left() - area.left(), bounds.right() - area.left(), sigma);
         const std::vector<float> down =
-            blurredSpan(size.height(), bounds.top() - area.top(), bounds.bottom() - area.top(), boxRadius);
+            blurredSpan(size.height(), bounds.top() - area.top(), bounds.bottom() - area.top(), sigma);
         for (int y = 0; y < size.height(); ++y) {
             auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
             const float row = down[std::size_t(y)] * 255.0f;
@@ -211,6 +185,30 @@ void blurAlpha(QImage &mask, double sigma)
         rowPass(bits, mask.width(), mask.height(), mask.bytesPerLine(), r);
         columnPass(bits, mask.width(), mask.height(), mask.bytesPerLine(), r);
     }
+}
+
+std::vector<float> blurredSpan(int length, double from, double to, double sigma)
+{
+    std::vector<float> line(static_cast<std::size_t>(std::max(0, length)));
+    for (int i = 0; i < length; ++i)
+        line[std::size_t(i)] = float(std::clamp(std::min(to, i + 1.0) - std::max(from, double(i)), 0.0, 1.0));
+    const int radius = sigma > 0.0 ? boxRadiusFor(sigma) : 0;
+    const float window = float(2 * radius + 1);
+    std::vector<float> next(line.size());
+    for (int pass = 0; pass < 3 && radius > 0; ++pass) {
+        float sum = 0.0f;
+        for (int i = 0; i <= radius && i < length; ++i)
+            sum += line[std::size_t(i)];
+        for (int i = 0; i < length; ++i) {
+            next[std::size_t(i)] = sum / window;
+            if (i - radius >= 0)
+                sum -= line[std::size_t(i - radius)];
+            if (i + radius + 1 < length)
+                sum += line[std::size_t(i + radius + 1)];
+        }
+        line.swap(next);
+    }
+    return line;
 }
 
 ShadowEffect::ShadowEffect(QObject *parent) : QGraphicsEffect(parent) {}

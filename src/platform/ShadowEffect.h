@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QPointF>
 
+#include <vector>
+
 namespace vexlo {
 
 // A layer shadow as the phone platform draws it: a blurred copy of a shadow path (by
@@ -71,6 +73,11 @@ private:
 // Blurs an 8-bit coverage mask in place with three box passes, close to a Gaussian blur of
 // the given standard deviation. Other formats are converted to their alpha channel first.
 void blurAlpha(QImage &mask, double sigma);
+
+// How much of each pixel of a line of `length` pixels the span [from, to) covers, blurred as
+// `blurAlpha` blurs a mask's rows. A blurred rectangle is the product of the blurred spans of
+// its two sides.
+std::vector<float> blurredSpan(int length, double from, double to, double sigma);
 
 // The shadow `shape` casts in `color` with a blur of `radius`, as an image, and where the
 // image's top left corner goes.
