@@ -1,6 +1,8 @@
 #include "ShadowEffect.h"
 
+#include <QBackingStore>
 #include <QPainter>
+#include <QWidget>
 
 #include <algorithm>
 #include <array>
@@ -64,8 +66,9 @@ void columnPass(uchar *bits, int width, int height, qsizetype stride, int radius
     }
 }
 
-// Shadows already drawn, shared by every effect: rows of same-sized tiles and buttons
-// cast the same shadow, and a screen draws each of them once.
+// Shadows already made, shared by every effect: rows of same-sized tiles and buttons cast
+// the same shadow, and a screen makes each of them once. Rectangles are kept cut down, so
+// one entry serves every length of their sides.
 struct CachedShadow
 {
     QPainterPath shape;
@@ -82,6 +85,56 @@ std::vector<CachedShadow> &shadowCache()
 }
 
 constexpr std::size_t shadowCacheSize = 48;
+
+const CachedShadow &cachedShadow(const QPainterPath &shape, QRgb color, double radius)
+{
+    auto &cache = shadowCache();
+    auto hit = std::find_if(cache.begin(), cache.end(), [&](const CachedShadow &entry) {
+        return entry.color == color && entry.radius == radius && entry.shape == shape;
+    });
+    if (hit != cache.end())
+        return *hit;
+    if (cache.size() >= shadowCacheSize)
+        cache.erase(cache.begin());
+    QPointF topLeft;
+    QImage image = renderShadow(shape, color, radius, topLeft);
+    cache.push_back({shape, color, radius, std::move(image), topLeft});
+    return cache.back();
+}
+
+QPainterPath roundedRectPath(const QRectF &rect, double cornerRadius)
+{
+    QPainterPath shape;
+    if (cornerRadius > 0.0)
+        shape.addRoundedRect(rect, cornerRadius, cornerRadius);
+    else
+        shape.addRect(rect);
+    return shape;
+}
+
+// The rectangle whose shadow stands for that of `rect`: each straight side keeps one pixel
+// with room for the blur on both sides, and only whole pixels go, so the pixels of the
+// picture fall where those of the whole shadow do. `repeat` is how many went each way.
+QRectF cutDown(const QRectF &rect, double cornerRadius, double radius, QSize &repeat)
+{
+    // Past the margin the blur of one side no longer reaches (the widest blur is worked out
+    // at half size and doubled, which spreads it by a pixel more).
+    const double margin = std::ceil(radius * 1.5 + 1.0) + 1.0;
+    const double kept = 2.0 * (cornerRadius + margin) + 1.0;
+    repeat = QSize(std::max(0, int(std::floor(rect.width() - kept))),
+                   std::max(0, int(std::floor(rect.height() - kept))));
+    return QRectF(rect.topLeft(), rect.size() - QSizeF(repeat));
+}
+
+ShadowSlices slicesOfCutDown(const QRectF &rect, double cornerRadius, QRgb color, double radius)
+{
+    QSize repeat;
+    const QRectF cut = cutDown(rect, cornerRadius, radius, repeat);
+    const CachedShadow &shadow = cachedShadow(roundedRectPath(cut, cornerRadius), color, radius);
+    const QPointF centre = cut.center() - shadow.topLeft;
+    return {shadow.image, shadow.topLeft, QPoint(int(std::floor(centre.x())), int(std::floor(centre.y()))),
+            repeat};
+}
 
 // A mask twice the size of `half`, cut to `size`, by linear interpolation: each pixel is
 // three quarters of the nearest half-size pixel and a quarter of the next one, both ways.
@@ -240,6 +293,16 @@ void ShadowEffect::setBlurRadius(double value)
 void ShadowEffect::setShadowPath(const QPainterPath &shape)
 {
     path = shape;
+    cornerRadius = -1.0;
+    pathInset = -1.0;
+    updateBoundingRect();
+}
+
+void ShadowEffect::setShadowRoundedRect(const QRectF &rect, double corner)
+{
+    path = roundedRectPath(rect, std::max(0.0, corner));
+    roundedRect = rect;
+    cornerRadius = std::max(0.0, corner);
     pathInset = -1.0;
     updateBoundingRect();
 }
@@ -248,6 +311,7 @@ void ShadowEffect::setShadowPathInset(double inset)
 {
     pathInset = inset;
     path = QPainterPath();
+    cornerRadius = -1.0;
     updateBoundingRect();
 }
 
@@ -282,32 +346,15 @@ QRectF ShadowEffect::boundingRectFor(const QRectF &rect) const
     return rect.united(shape.translated(shadowOffset).adjusted(-spread, -spread, spread, spread));
 }
 
-QImage ShadowEffect::shadowImage(const QPainterPath &shape, QPointF &topLeft)
+ShadowSlices ShadowEffect::shadowSlices(const QRectF &bounds) const
 {
-    if (shape == cachedShape && shadowColor == cachedColor && radius == cachedRadius &&
-        !cached.isNull()) {
-        topLeft = cachedTopLeft;
-        return cached;
-    }
-    auto &cache = shadowCache();
     const QRgb color = shadowColor.rgba();
-    auto hit = std::find_if(cache.begin(), cache.end(), [&](const CachedShadow &entry) {
-        return entry.color == color && entry.radius == radius && entry.shape == shape;
-    });
-    if (hit == cache.end()) {
-        QPointF origin;
-        QImage image = renderShadow(shape, color, radius, origin);
-        if (cache.size() >= shadowCacheSize)
-            cache.erase(cache.begin());
-        cache.push_back({shape, color, radius, std::move(image), origin});
-        hit = cache.end() - 1;
-    }
-    cached = hit->image;
-    cachedShape = shape;
-    cachedColor = shadowColor;
-    cachedRadius = radius;
-    cachedTopLeft = topLeft = hit->topLeft;
-    return cached;
+    if (cornerRadius >= 0.0)
+        return slicesOfCutDown(roundedRect, cornerRadius, color, radius);
+    if (path.isEmpty())
+        return slicesOfCutDown(effectivePath(bounds).boundingRect(), 0.0, color, radius);
+    const CachedShadow &shadow = cachedShadow(path, color, radius);
+    return {shadow.image, shadow.topLeft, QPoint(), QSize(0, 0)};
 }
 
 void ShadowEffect::draw(QPainter *painter)
@@ -315,26 +362,74 @@ void ShadowEffect::draw(QPainter *painter)
     const double previous = painter->opacity();
     painter->setOpacity(previous * content);
     if (enabled && opacity > 0.0 && shadowColor.alpha() > 0) {
-        const QPainterPath shape = effectivePath(sourceBoundingRect(Qt::LogicalCoordinates));
-        QPointF topLeft;
-        const QImage image = shadowImage(shape, topLeft);
+        const ShadowSlices slices = shadowSlices(sourceBoundingRect(Qt::LogicalCoordinates));
         painter->save();
         painter->setOpacity(painter->opacity() * opacity);
-        painter->drawImage(topLeft + shadowOffset, image);
+        drawShadowSlices(*painter, slices, slices.topLeft + shadowOffset);
         painter->restore();
     }
-    // The source as a pixmap in device pixels, drawn without the painter's transform (as the
-    // toolkit's own drop shadow does): drawSource() misplaces nested widgets rendered at a
-    // device pixel ratio other than 1.
-    QPoint origin;
-    const QPixmap pixmap = sourcePixmap(Qt::DeviceCoordinates, &origin, QGraphicsEffect::NoPad);
-    if (!pixmap.isNull()) {
-        const QTransform transform = painter->worldTransform();
-        painter->setWorldTransform(QTransform());
-        painter->drawPixmap(origin, pixmap);
-        painter->setWorldTransform(transform);
+    // An opaque widget painted straight into its window is drawn in place. Otherwise the
+    // source comes as a pixmap in device pixels, drawn without the painter's transform (as
+    // the toolkit's own drop shadow does): a see-through widget is blended as one picture,
+    // not part by part, and drawSource() leaves out or misplaces nested widgets rendered
+    // into another picture or at a device pixel ratio other than 1.
+    if (content >= 1.0 && paintsIntoWindow(painter)) {
+        drawSource(painter);
+    } else {
+        QPoint origin;
+        const QPixmap pixmap = sourcePixmap(Qt::DeviceCoordinates, &origin, QGraphicsEffect::NoPad);
+        if (!pixmap.isNull()) {
+            const QTransform transform = painter->worldTransform();
+            painter->setWorldTransform(QTransform());
+            painter->drawPixmap(origin, pixmap);
+            painter->setWorldTransform(transform);
+        }
     }
     painter->setOpacity(previous);
+}
+
+bool ShadowEffect::paintsIntoWindow(const QPainter *painter) const
+{
+    const auto *widget = qobject_cast<const QWidget *>(parent());
+    QBackingStore *store = widget ? widget->window()->backingStore() : nullptr;
+    return store && painter->device() == store->paintDevice() && painter->device()->devicePixelRatio() == 1.0;
+}
+
+ShadowSlices renderShadowSlices(const QRectF &rect, double cornerRadius, QRgb color, double radius)
+{
+    return slicesOfCutDown(rect, std::max(0.0, cornerRadius), color, radius);
+}
+
+void drawShadowSlices(QPainter &painter, const ShadowSlices &slices, const QPointF &at)
+{
+    // Along each axis: the part before the middle pixel, the middle pixel stretched over the
+    // length it stands for, and the part after it.
+    struct Span
+    {
+        int from, length, to, drawnLength;
+    };
+    auto spans = [](int size, int middle, int repeat) {
+        std::array<Span, 3> out{};
+        if (repeat <= 0) {
+            out[0] = {0, size, 0, size};
+            return out;
+        }
+        out[0] = {0, middle, 0, middle};
+        out[1] = {middle, 1, middle, 1 + repeat};
+        out[2] = {middle + 1, size - middle - 1, middle + 1 + repeat, size - middle - 1};
+        return out;
+    };
+    const QSize size = slices.image.size();
+    const QPoint origin(qRound(at.x()), qRound(at.y()));
+    painter.save();
+    // The stretched pixels are repeated, not smoothed.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (const Span &x : spans(size.width(), slices.middle.x(), slices.repeat.width()))
+        for (const Span &y : spans(size.height(), slices.middle.y(), slices.repeat.height()))
+            if (x.length > 0 && y.length > 0)
+                painter.drawImage(QRect(origin.x() + x.to, origin.y() + y.to, x.drawnLength, y.drawnLength),
+                                  slices.image, QRect(x.from, y.from, x.length, y.length));
+    painter.restore();
 }
 
 } // namespace vexlo

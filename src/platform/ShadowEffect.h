@@ -3,12 +3,32 @@
 #include <QColor>
 #include <QGraphicsEffect>
 #include <QImage>
+#include <QPainter>
 #include <QPainterPath>
+#include <QPoint>
 #include <QPointF>
+#include <QSize>
 
 #include <vector>
 
 namespace vexlo {
+
+// The shadow of a rectangle with rounded corners (a radius of 0 for square ones) as a
+// picture of its corners and edges: the shadow of the same shape with its straight sides
+// cut down until one column and one row of the picture stand for all of their length. A
+// large shadow costs no more than a small one to make and keep.
+struct ShadowSlices
+{
+    QImage image;
+    // Where the whole shadow's top left corner goes.
+    QPointF topLeft;
+    // The column and the row of the picture that stand for the straight sides, and how many
+    // more times each repeats in the whole shadow.
+    QPoint middle;
+    QSize repeat;
+
+    QSize size() const { return image.size() + repeat; }
+};
 
 // A layer shadow as the phone platform draws it: a blurred copy of a shadow path (by
 // default the widget's bounds) in one colour, moved by an offset and drawn under the
@@ -34,6 +54,9 @@ public:
     // In the widget's coordinates; an empty path stands for the widget's bounds.
     const QPainterPath &shadowPath() const { return path; }
     void setShadowPath(const QPainterPath &path);
+    // A rounded rectangle as the shadow path. Rectangles, rounded or not (the bounds and an
+    // inset), cast their shadow from a small picture of their corners, whatever their size.
+    void setShadowRoundedRect(const QRectF &rect, double cornerRadius);
     // With an inset, the shadow path is the widget's current bounds inset by that much on
     // every side, following the widget as it resizes.
     void setShadowPathInset(double inset);
@@ -52,22 +75,22 @@ protected:
     void draw(QPainter *painter) override;
 
 private:
-    QImage shadowImage(const QPainterPath &shape, QPointF &topLeft);
+    // The shadow of a widget of the given bounds, from the shadows already made when one fits.
+    ShadowSlices shadowSlices(const QRectF &bounds) const;
+    // Whether the painter draws straight into the window of the widget, at one device pixel
+    // per point.
+    bool paintsIntoWindow(const QPainter *painter) const;
 
     QColor shadowColor = Qt::black;
     double opacity = 0.0;
     QPointF shadowOffset{0.0, -3.0};
     double radius = 3.0;
     QPainterPath path;
+    QRectF roundedRect;
+    double cornerRadius = -1.0;
     double pathInset = -1.0;
     bool enabled = true;
     double content = 1.0;
-
-    QImage cached;
-    QPointF cachedTopLeft;
-    QPainterPath cachedShape;
-    QColor cachedColor;
-    double cachedRadius = -1.0;
 };
 
 // Blurs an 8-bit coverage mask in place with three box passes, close to a Gaussian blur of
@@ -82,5 +105,11 @@ std::vector<float> blurredSpan(int length, double from, double to, double sigma)
 // The shadow `shape` casts in `color` with a blur of `radius`, as an image, and where the
 // image's top left corner goes.
 QImage renderShadow(const QPainterPath &shape, QRgb color, double radius, QPointF &topLeft);
+
+// The shadow of `rect` with corners of `cornerRadius`, cut down to its slices.
+ShadowSlices renderShadowSlices(const QRectF &rect, double cornerRadius, QRgb color, double radius);
+
+// Draws the whole shadow with its top left corner at `at`, rounded to whole pixels.
+void drawShadowSlices(QPainter &painter, const ShadowSlices &slices, const QPointF &at);
 
 } // namespace vexlo

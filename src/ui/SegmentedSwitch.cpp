@@ -311,11 +311,9 @@ void SegmentedSwitch::updateShadow()
     if (!shadowLayer)
         return;
     shadowLayer->setShadowEnabled(shadowLayerBackground.alpha() > 0);
-    QPainterPath path;
     const double r = std::clamp(thumbCornerRadius(), 0.0,
                                 std::min(shadowFrame.width(), shadowFrame.height()) / 2.0);
-    path.addRoundedRect(shadowFrame, r, r);
-    shadowLayer->setShadowPath(path);
+    shadowLayer->setShadowRoundedRect(shadowFrame, r);
 }
 
 void SegmentedSwitch::selectItemAt(int index, bool animated)

@@ -240,6 +240,15 @@ TEST_F(GameViewControllerTest, CardIsPaintedOnceTiltedAndAgainOnlyWhenItChanges)
     EXPECT_TRUE(card->nextButton->isDown());
     snapshot(game);
     EXPECT_EQ(stage->cardRenderCount(), prepared + 1);
+
+    // Rendered at two pixels a point (as the README's pictures are), the card is painted
+    // again for that picture while the screen is drawn, its button included.
+    QImage sharp(game->size() * 2, QImage::Format_ARGB32_Premultiplied);
+    sharp.setDevicePixelRatio(2);
+    sharp.fill(Qt::white);
+    game->window()->render(&sharp);
+    const QColor sharpButton = seen(sharp, card->nextButton->mapTo(card, QPointF(card->nextButton->rect().center())));
+    EXPECT_LT(std::abs(sharpButton.hue() - turquoiseColor().hue()), 8) << sharpButton.name().toStdString();
 }
 
 TEST_F(GameViewControllerTest, TiltIsAWholeNumberOfDegreesNeverZero)

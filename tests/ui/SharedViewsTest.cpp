@@ -20,7 +20,12 @@
 #include "Storyboard.h"
 #include "Window.h"
 
+#include <QBackingStore>
+#include <QCoreApplication>
 #include <QDir>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QStyleOptionGraphicsItem>
 #include <QLabel>
 #include <QPainter>
 
@@ -234,6 +239,131 @@ TEST_F(SharedViewsTest, ARectanglesShadowMatchesTheBlurOfItsFilledShape)
                 worst = std::max(worst, std::abs(qAlpha(shadow.pixel(x, y)) - int(mask.constScanLine(y)[x])));
         EXPECT_LE(worst, 4);
         EXPECT_EQ(topLeft, c.rect.topLeft() - QPointF(1, 1) * (c.radius * 1.5 + 1.0));
+    }
+}
+
+TEST_F(SharedViewsTest, ARectanglesShadowDrawnFromItsSlicesMatchesTheWholeShadow)
+{
+    const struct
+    {
+        QRectF rect;
+        double corner;
+        double radius;
+        bool cut;
+    } cases[] = {
+        {QRectF(7.5, 7.5, 375, 101), 0.0, 15.0, true},    // a navigation bar
+        {QRectF(3.25, 2.5, 171.5, 33), 16.5, 3.0, true},  // a switch's thumb: fractional, rounded
+        {QRectF(0, 0, 320, 120), 25.0, 15.0, true},       // rounded, a wide blur (worked out at half size)
+        {QRectF(1, 1, 30, 20), 4.0, 15.0, false},         // too small to cut down
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rect.width());
+        const ShadowSlices slices = renderShadowSlices(c.rect, c.corner, qRgba(0, 0, 0, 255), c.radius);
+        QPainterPath shape;
+        if (c.corner > 0)
+            shape.addRoundedRect(c.rect, c.corner, c.corner);
+        else
+            shape.addRect(c.rect);
+        QPointF topLeft;
+        const QImage whole = renderShadow(shape, qRgba(0, 0, 0, 255), c.radius, topLeft);
+        EXPECT_EQ(slices.topLeft, topLeft);
+        EXPECT_EQ(slices.size(), whole.size());
+        if (c.cut)
+            EXPECT_LT(slices.image.width() * slices.image.height(), whole.width() * whole.height() / 2);
+        else
+            EXPECT_EQ(slices.image, whole);
+
+        QImage drawn(whole.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter p(&drawn);
+            drawShadowSlices(p, slices, QPointF(0, 0));
+        }
+        int worst = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                worst = std::max(worst, std::abs(qAlpha(drawn.pixel(x, y)) - qAlpha(whole.pixel(x, y))));
+        EXPECT_LE(worst, 3);
+    }
+}
+
+// What the window shows: its backing store after a paint.
+QImage windowContents(QWidget &window)
+{
+    window.repaint();
+    QPaintDevice *device = window.backingStore()->paintDevice();
+    if (device->devType() == QInternal::Pixmap)
+        return static_cast<QPixmap *>(device)->toImage();
+    return *static_cast<QImage *>(device);
+}
+
+// A shadowed card holding a white view with a label on it: 160 x 120, the white view at
+// (20, 20), the label's text inside (30..130, 30..70).
+ShadowEffect *addLabelledCard(QWidget *card)
+{
+    auto *view = new View(card);
+    view->setBackgroundColor(QColor(0x33, 0xDD, 0xC2));
+    view->setCornerRadius(12);
+    view->resize(160, 120);
+    auto *inner = new View(view);
+    inner->setBackgroundColor(Qt::white);
+    inner->setGeometry(20, 20, 120, 60);
+    auto *label = new QLabel(QStringLiteral("NEXT"), inner);
+    label->setGeometry(10, 10, 100, 40);
+    return addStandardShadow(view, QColor(0x33, 0xDD, 0xC2));
+}
+
+// Whether the card drawn at `origin` in `image`, `scale` pixels a point, shows its white view
+// and its label.
+void expectCardContents(const QImage &image, QPoint origin, int scale = 1)
+{
+    EXPECT_EQ(image.pixelColor((origin + QPoint(25, 25)) * scale), QColor(Qt::white));
+    int dark = 0;
+    for (int y = 30 * scale; y < 70 * scale; ++y)
+        for (int x = 30 * scale; x < 130 * scale; ++x)
+            dark += qGray(image.pixel(origin * scale + QPoint(x, y))) < 100;
+    EXPECT_GT(dark, 20 * scale * scale);
+}
+
+TEST_F(SharedViewsTest, AShadowedWidgetShowsItsChildrenInItsWindowAndInEveryPicture)
+{
+    // Painted into its window, an opaque shadowed widget is drawn in place; rendered into a
+    // picture (a grab, a card on the stage) or see-through, it goes through a pixmap.
+    QWidget window;
+    window.resize(240, 200);
+    window.setAutoFillBackground(true);
+    window.setPalette(QPalette(Qt::white));
+    auto *holder = new QWidget(&window);
+    holder->setGeometry(40, 30, 160, 120);
+    ShadowEffect *shadow = addLabelledCard(holder);
+    window.show();
+    QCoreApplication::processEvents();
+    for (const double opacity : {0.5, 1.0}) {
+        SCOPED_TRACE(opacity);
+        shadow->setContentOpacity(opacity);
+        const QImage shown = windowContents(window).convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown, window.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    }
+    expectCardContents(windowContents(window), QPoint(40, 30));
+
+    // As the card stage draws a card: through its proxy, into a picture in device pixels.
+    QGraphicsScene scene;
+    auto *loose = new QWidget;
+    loose->resize(160, 120);
+    addLabelledCard(loose);
+    QGraphicsProxyWidget *proxy = scene.addWidget(loose);
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        QImage picture(160 * scale, 120 * scale, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(scale);
+        picture.fill(Qt::white);
+        {
+            QPainter painter(&picture);
+            QStyleOptionGraphicsItem option;
+            option.exposedRect = proxy->rect();
+            proxy->paint(&painter, &option, nullptr);
+        }
+        expectCardContents(picture, QPoint(0, 0), scale);
     }
 }
 
