@@ -22,10 +22,21 @@ PackTableView::PackTableView(QWidget *parent) : QScrollArea(parent)
     content = new QWidget;
     content->setObjectName(QStringLiteral("tableContentView"));
     setWidget(content);
+    // The white viewport shows through: the rows need no second fill of their own.
+    content->setAutoFillBackground(false);
 }
 
 void PackTableView::reloadData()
 {
+    if (isHidden())
+        reloadPending = true;
+    else
+        rebuildRows();
+}
+
+void PackTableView::rebuildRows()
+{
+    reloadPending = false;
     const int count = numberOfRows ? std::max(0, numberOfRows(this)) : 0;
     while (rows.size() > count)
         delete rows.takeLast();
@@ -49,6 +60,8 @@ void PackTableView::reloadData()
 
 void PackTableView::reloadRow(int row)
 {
+    if (reloadPending)
+        return; // every row is filled when the table is shown
     const int count = numberOfRows ? numberOfRows(this) : 0;
     if (row < 0 || row >= rows.size() || count != rows.size()) {
         reloadData();
@@ -64,8 +77,15 @@ void PackTableView::fillRow(int row)
         cellForRow(this, cell, row);
 }
 
+int PackTableView::numberOfRowsShown() const
+{
+    reloadIfPending();
+    return int(rows.size());
+}
+
 MenuCategoryTableViewCell *PackTableView::cellForRowAt(int row) const
 {
+    reloadIfPending();
     return row >= 0 && row < rows.size() ? rows.at(row) : nullptr;
 }
 
@@ -83,12 +103,27 @@ void PackTableView::setTableFooterView(QWidget *view)
 
 QList<QWidget *> PackTableView::focusChain() const
 {
+    reloadIfPending();
     QList<QWidget *> chain;
     for (MenuCategoryTableViewCell *cell : rows) {
         chain.push_back(cell);
         chain.push_back(cell->actionButton.data());
     }
     return chain;
+}
+
+void PackTableView::reloadIfPending() const
+{
+    // The rows are the table's contents as the owner describes them; building them late
+    // changes nothing a caller can see but when the work is done.
+    if (reloadPending)
+        const_cast<PackTableView *>(this)->rebuildRows();
+}
+
+void PackTableView::showEvent(QShowEvent *event)
+{
+    reloadIfPending();
+    QScrollArea::showEvent(event);
 }
 
 void PackTableView::resizeEvent(QResizeEvent *event)

@@ -26,11 +26,13 @@ public:
     std::function<void(PackTableView *table, int row)> didSelectRow;
     double rowHeight = 55.0;
 
-    // Asks the owner for the rows again and fills every row.
+    // Asks the owner for the rows again and fills every row. A hidden table (the list that is
+    // not on display) does so when it is next shown or asked for a row, so that a launch
+    // builds only the list on screen.
     void reloadData();
     // Fills one row again; a row past the end reloads everything.
     void reloadRow(int row);
-    int numberOfRowsShown() const { return int(rows.size()); }
+    int numberOfRowsShown() const;
     // The row cell on display, or null past the end.
     MenuCategoryTableViewCell *cellForRowAt(int row) const;
 
@@ -43,11 +45,16 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void layoutRows();
     void fillRow(int row);
+    void rebuildRows();
+    // Carries out a reload put off while the table was hidden.
+    void reloadIfPending() const;
 
+    bool reloadPending = false;
     QWidget *content;
     QList<MenuCategoryTableViewCell *> rows;
     QPointer<QWidget> footer;

@@ -231,6 +231,29 @@ TEST_F(MenuTest, ALanguageChangeWhileShownRetitlesEverythingAndListsOnlyThatLang
     EXPECT_EQ(gamePunishPacks, (QList<qint32>{17}));
 }
 
+TEST_F(MenuTest, TheListNotOnDisplayIsBuiltWhenItIsShownWithThePacksOfThatMoment)
+{
+    addEveningPacks(true, true);
+    MenuViewController *menu = showMenu();
+    const auto builtRows = [](PackTableView *table) {
+        return table->findChildren<MenuCategoryTableViewCell *>().size();
+    };
+    EXPECT_EQ(builtRows(menu->textsTableView), 2);
+    EXPECT_EQ(builtRows(menu->punishTableView), 0);
+
+    // A pack added meanwhile is there when the list comes on screen.
+    addPunishPack(17, QStringLiteral("Evening"), QStringLiteral("en"), true);
+    save();
+    menu->fetchPacks();
+    EXPECT_EQ(builtRows(menu->punishTableView), 0);
+    tap(menu->segmentControl, menu->segmentControl->rect().center() + QPoint(60, 0));
+    settle();
+    EXPECT_EQ(builtRows(menu->punishTableView), 3);
+    EXPECT_EQ(rowTitles(menu->punishTableView),
+              (QStringList{QStringLiteral("GENERAL"), QStringLiteral("CRAZY"), QStringLiteral("EVENING")}));
+    EXPECT_EQ(rowTicks(menu->punishTableView), (QList<bool>{true, false, true}));
+}
+
 TEST_F(MenuTest, ARowTapOpensThePreviewOfThatPackAndKind)
 {
     addEveningPacks(true, true);
