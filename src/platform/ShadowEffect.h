@@ -13,10 +13,11 @@
 
 namespace vexlo {
 
-// The shadow of a rectangle with rounded corners (a radius of 0 for square ones) as a
-// picture of its corners and edges: the shadow of the same shape with its straight sides
-// cut down until one column and one row of the picture stand for all of their length. A
-// large shadow costs no more than a small one to make and keep.
+// A shadow as a picture and how to stretch it. For a rectangle with rounded corners (a
+// radius of 0 for square ones) the picture is the shadow of the same shape with its straight
+// sides cut down until one column and one row stand for all of their length, so a large
+// shadow costs no more than a small one to make and keep; for any other shape it is the
+// whole shadow, stretched nowhere.
 struct ShadowSlices
 {
     QImage image;
