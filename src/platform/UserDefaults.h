@@ -5,15 +5,26 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 namespace vexlo {
 
 // The per-application key/value store. Values keep their type: a string, a boolean, a
 // signed 64-bit integer, a double or a date. Every change is written to the file at once,
 // atomically, one key per line, so a damaged file still gives back every line it can.
+//
+// The writing happens on a thread of the store's own, so that a change never waits for the
+// disk (a synchronised write takes from one to several milliseconds): the change is in
+// memory when the setter returns and on its way to the file. Writes reach the file in the
+// order of the changes; when changes come faster than the disk, the file goes straight to
+// the newest values. Destroying the store waits for its last write.
 class UserDefaults
 {
 public:
     explicit UserDefaults(const QString &filePath);
+    ~UserDefaults();
+    UserDefaults(const UserDefaults &) = delete;
+    UserDefaults &operator=(const UserDefaults &) = delete;
 
     const QString &filePath() const { return path; }
 
@@ -39,17 +50,21 @@ public:
     // The bytes of a settings file holding the values: one line per key, in key order.
     static QByteArray serialize(const QHash<QString, QVariant> &values);
 
+    // Waits until every change made so far is in the file, or its write has failed.
+    void synchronize() const;
     // False when the last write failed (the values stay in memory and go out with the
-    // next successful write).
-    bool lastWriteSucceeded() const { return writeOk; }
+    // next successful write). Waits for the changes made so far first.
+    bool lastWriteSucceeded() const;
 
 private:
+    class Writer;
+
     void load();
     void write();
 
     QString path;
     QHash<QString, QVariant> values;
-    bool writeOk = true;
+    std::unique_ptr<Writer> writer;
 };
 
 } // namespace vexlo

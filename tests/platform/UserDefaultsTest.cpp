@@ -1,4 +1,5 @@
 #include "UserDefaults.h"
+
 #include "VexloTest.h"
 
 #include <QDir>
@@ -32,8 +33,10 @@ TEST_F(UserDefaultsTest, ValuesKeepTheirTypeAcrossReopening)
     EXPECT_EQ(reopened.object(QStringLiteral("s")), QVariant(QStringLiteral("Привет, \"мир\"\n")));
     EXPECT_EQ(reopened.object(QStringLiteral("b")).typeId(), QMetaType::Bool);
     EXPECT_FALSE(reopened.object(QStringLiteral("b")).toBool());
-    EXPECT_EQ(reopened.object(QStringLiteral("max")).toLongLong(), std::numeric_limits<qint64>::max());
-    EXPECT_EQ(reopened.object(QStringLiteral("min")).toLongLong(), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(reopened.object(QStringLiteral("max")).toLongLong(),
+              std::numeric_limits<qint64>::max());
+    EXPECT_EQ(reopened.object(QStringLiteral("min")).toLongLong(),
+              std::numeric_limits<qint64>::min());
     EXPECT_EQ(reopened.object(QStringLiteral("i")).typeId(), QMetaType::LongLong);
     EXPECT_EQ(reopened.object(QStringLiteral("d")).toDateTime(), when);
     EXPECT_EQ(reopened.object(QStringLiteral("x")).toDouble(), 2.5);
@@ -47,6 +50,7 @@ TEST_F(UserDefaultsTest, RemovingAKeyAndStoringNothingBothForgetIt)
     defaults.setBool(QStringLiteral("b"), true);
     defaults.removeObject(QStringLiteral("a"));
     defaults.setObject(QStringLiteral("b"), QVariant());
+    defaults.synchronize();
     UserDefaults reopened(settingsPath());
     EXPECT_FALSE(reopened.object(QStringLiteral("a")).isValid());
     EXPECT_FALSE(reopened.object(QStringLiteral("b")).isValid());
@@ -56,22 +60,56 @@ TEST_F(UserDefaultsTest, FileIsOwnerOnlyAndReplacedWhole)
 {
     UserDefaults defaults(settingsPath());
     defaults.setBool(QStringLiteral("a"), true);
-    EXPECT_EQ(QFile::permissions(settingsPath()),
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                  | QFileDevice::WriteUser);
+    defaults.synchronize();
+    EXPECT_EQ(QFile::permissions(settingsPath()), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ReadUser |
+                                                      QFileDevice::WriteUser);
     // No temporary file is left beside it.
     EXPECT_EQ(QDir(dataDir()).entryList(QDir::Files), QStringList{QStringLiteral("prefs.jsonl")});
+}
+
+TEST_F(UserDefaultsTest, ChangesReachTheFileInOrderWithoutWaitingForTheDisk)
+{
+    // A burst of changes, as a first launch makes them: the file ends with the newest value
+    // of every key, whether the store is asked to wait or simply goes away.
+    for (const bool waitFirst : {true, false}) {
+        QFile::remove(settingsPath());
+        {
+            UserDefaults defaults(settingsPath());
+            for (qint64 n = 1; n <= 200; ++n) {
+                defaults.setInteger(QStringLiteral("count"), n);
+                defaults.setBool(QStringLiteral("odd"), n % 2 == 1);
+            }
+            defaults.removeObject(QStringLiteral("odd"));
+            defaults.setString(QStringLiteral("last"), QStringLiteral("done"));
+            if (waitFirst) {
+                defaults.synchronize();
+                EXPECT_TRUE(defaults.lastWriteSucceeded());
+                UserDefaults reader(settingsPath());
+                EXPECT_EQ(reader.object(QStringLiteral("count")).toLongLong(), 200);
+            }
+        }
+        UserDefaults reopened(settingsPath());
+        EXPECT_EQ(reopened.object(QStringLiteral("count")).toLongLong(), 200) << waitFirst;
+        EXPECT_FALSE(reopened.object(QStringLiteral("odd")).isValid()) << waitFirst;
+        EXPECT_EQ(reopened.object(QStringLiteral("last")).toString(), QStringLiteral("done"))
+            << waitFirst;
+    }
 }
 
 TEST_F(UserDefaultsTest, DamagedLinesAreLeftOutAndTheRestKept)
 {
     QFile file(settingsPath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"({"key":"good","type":"bool","value":true})" "\n"
-               R"({"key":"wrongType","type":"bool","value":"yes"})" "\n"
-               R"({"key":"badInt","type":"int","value":"12x"})" "\n"
+    file.write(R"({"key":"good","type":"bool","value":true})"
+               "\n"
+               R"({"key":"wrongType","type":"bool","value":"yes"})"
+               "\n"
+               R"({"key":"badInt","type":"int","value":"12x"})"
+               "\n"
                "not json at all\n"
-               R"({"key":"alsoGood","type":"int","value":"-5"})" "\n"
+               R"({"key":"alsoGood","type":"int","value":"-5"})"
+               "\n"
                R"({"key":"truncated","type":"str)");
     file.close();
 
@@ -90,14 +128,19 @@ TEST_F(UserDefaultsTest, BoolForKeyFollowsThePlatformRead)
         QVariant stored;
         bool expected;
     } cases[] = {
-        {QVariant(), false},          {true, true},
-        {false, false},               {QVariant::fromValue<qint64>(3), true},
-        {QVariant::fromValue<qint64>(0), false}, {QStringLiteral("YES"), true},
-        {QStringLiteral("true"), true}, {QStringLiteral("no"), false},
+        {QVariant(), false},
+        {true, true},
+        {false, false},
+        {QVariant::fromValue<qint64>(3), true},
+        {QVariant::fromValue<qint64>(0), false},
+        {QStringLiteral("YES"), true},
+        {QStringLiteral("true"), true},
+        {QStringLiteral("no"), false},
     };
     for (const auto &c : cases) {
         defaults.setObject(QStringLiteral("k"), c.stored);
-        EXPECT_EQ(defaults.boolForKey(QStringLiteral("k")), c.expected) << c.stored.toString().toStdString();
+        EXPECT_EQ(defaults.boolForKey(QStringLiteral("k")), c.expected)
+            << c.stored.toString().toStdString();
     }
 }
 
@@ -108,6 +151,12 @@ TEST_F(UserDefaultsTest, AFailedWriteKeepsValuesInMemory)
     defaults.setBool(QStringLiteral("a"), true);
     EXPECT_FALSE(defaults.lastWriteSucceeded());
     EXPECT_TRUE(defaults.object(QStringLiteral("a")).toBool());
+    // Once the folder is there, the next change carries the earlier one with it.
+    ASSERT_TRUE(QDir(dataDir()).mkdir(QStringLiteral("no-such-dir")));
+    defaults.setBool(QStringLiteral("b"), true);
+    EXPECT_TRUE(defaults.lastWriteSucceeded());
+    UserDefaults reopened(blocked);
+    EXPECT_TRUE(reopened.object(QStringLiteral("a")).toBool());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "Defaults.h"
+
 #include "Environment.h"
 #include "VexloTest.h"
 
@@ -19,10 +20,12 @@ TEST_F(DefaultsTest, KeysAreSpelledAsStored)
     EXPECT_EQ(Defaults::keySelectedAppTranslate, QLatin1String("VXLDefaultsSelectedAppTranslate"));
     EXPECT_EQ(Defaults::keyIsFirstOpen, QLatin1String("VXLDefaultsIsFirstOpen"));
     EXPECT_EQ(Defaults::keyIsSexContentEnabled, QLatin1String("VXLDefaultsIsSexContentEnabled"));
-    EXPECT_EQ(Defaults::keyIsAlcoholContentEnabled, QLatin1String("VXLDefaultsIsAlcoholContentEnabled"));
+    EXPECT_EQ(Defaults::keyIsAlcoholContentEnabled,
+              QLatin1String("VXLDefaultsIsAlcoholContentEnabled"));
     EXPECT_EQ(Defaults::keyIsUserRateApp, QLatin1String("VXLDefaultsIsUserRateApp"));
     EXPECT_EQ(Defaults::keyPermissionsAreAllowed, QLatin1String("VXLPermissionsAreAllowed"));
-    EXPECT_EQ(Defaults::keyLastCloseRateAppViewDate, QLatin1String("VXLDefaultsLastCloseRateAppViewDate"));
+    EXPECT_EQ(Defaults::keyLastCloseRateAppViewDate,
+              QLatin1String("VXLDefaultsLastCloseRateAppViewDate"));
     EXPECT_EQ(Defaults::keyCountTaskPlay, QLatin1String("VXLDefaultsCountTaskPlay"));
     EXPECT_EQ(Defaults::keyNotificationWasAsked, QLatin1String("notificationWasAsked"));
     // The launch counter's fourth-from-"VXLDefaults" letter is the Cyrillic Es, D0 A1 in UTF-8.
@@ -99,10 +102,12 @@ TEST_F(DefaultsTest, ALatinCInTheLaunchCounterKeyFindsNothing)
 TEST_F(DefaultsTest, SettingsFileCanBeReadWithoutTheProgram)
 {
     Defaults::setIsAlcoholContentEnabled(true);
+    store().synchronize();
     QFile file(QDir(dataDir()).filePath(QLatin1String(Environment::settingsFileName)));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll().trimmed(),
-              QByteArray(R"({"key":"VXLDefaultsIsAlcoholContentEnabled","type":"bool","value":true})"));
+    EXPECT_EQ(
+        file.readAll().trimmed(),
+        QByteArray(R"({"key":"VXLDefaultsIsAlcoholContentEnabled","type":"bool","value":true})"));
 }
 
 } // namespace
