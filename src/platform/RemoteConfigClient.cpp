@@ -1,5 +1,6 @@
 #include "RemoteConfigClient.h"
 
+#include "BackgroundFileWriter.h"
 #include "Bundle.h"
 #include "Scheduler.h"
 
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QUrl>
 #include <QtDebug>
 
@@ -16,7 +16,8 @@ namespace vexlo {
 RemoteConfigClient::RemoteConfigClient(const QString &dataDirectory, const QString &source,
                                        const Bundle &bundle, Scheduler &scheduler)
     : cachePath(QDir(dataDirectory).filePath(QStringLiteral("remote_config_active.json"))),
-      source(source), bundle(bundle), scheduler(scheduler)
+      source(source), bundle(bundle), scheduler(scheduler),
+      cacheWriter(std::make_unique<BackgroundFileWriter>(cachePath, QStringLiteral("Remote configuration copy")))
 {
     QFile cache(cachePath);
     if (cache.open(QIODevice::ReadOnly))
@@ -87,14 +88,8 @@ void RemoteConfigClient::activate(const QByteArray &json,
     // The copy kept for launches without network is written only when the values change.
     const bool changed = doc.object() != active || !QFileInfo::exists(cachePath);
     active = doc.object();
-    if (changed) {
-        QSaveFile cache(cachePath);
-        if (cache.open(QIODevice::WriteOnly)) {
-            cache.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            cache.write(QJsonDocument(active).toJson(QJsonDocument::Compact));
-            cache.commit();
-        }
-    }
+    if (changed)
+        cacheWriter->write(QJsonDocument(active).toJson(QJsonDocument::Compact));
     completion(FetchStatus::SuccessFetchedFromRemote);
 }
 

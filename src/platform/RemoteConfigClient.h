@@ -11,6 +11,7 @@
 
 namespace vexlo {
 
+class BackgroundFileWriter;
 class Bundle;
 class Scheduler;
 
@@ -22,7 +23,12 @@ class RemoteConfigClient : public QObject
 {
     Q_OBJECT
 public:
-    enum class FetchStatus { SuccessFetchedFromRemote, SuccessUsingPreFetchedData, Error };
+    enum class FetchStatus
+    {
+        SuccessFetchedFromRemote,
+        SuccessUsingPreFetchedData,
+        Error
+    };
 
     // Fetch settings: no minimum interval and the system's own time-out unless set.
     struct Settings
@@ -52,6 +58,7 @@ private:
     Scheduler &scheduler;
     Settings fetchSettings;
     QJsonObject active;
+    std::unique_ptr<BackgroundFileWriter> cacheWriter;
     std::unique_ptr<HttpTransport> network;
     std::shared_ptr<int> lifetime = std::make_shared<int>(0);
 };

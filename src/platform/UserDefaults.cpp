@@ -1,17 +1,14 @@
 #include "UserDefaults.h"
 
+#include "BackgroundFileWriter.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
-#include <optional>
-#include <thread>
 
 namespace vexlo {
 namespace {
@@ -110,93 +107,11 @@ QVariant decode(const QJsonObject &o)
     return {};
 }
 
-// Replaces the file's contents in one step: a reader sees the old file or the new one.
-bool replaceFile(const QString &path, const QByteArray &contents, QString *error)
-{
-    QSaveFile file(path);
-    const bool ok = file.open(QIODevice::WriteOnly) &&
-                    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-                    file.write(contents) == contents.size() && file.commit();
-    if (!ok)
-        *error = file.errorString();
-    return ok;
-}
-
 } // namespace
 
-// The store's writing thread. It starts with the first change and takes the newest
-// contents each time it is free; the store's destructor lets it finish them.
-class UserDefaults::Writer
-{
-public:
-    explicit Writer(QString filePath) : path(std::move(filePath)) {}
-
-    ~Writer()
-    {
-        {
-            std::lock_guard lock(mutex);
-            stopping = true;
-        }
-        changed.notify_all();
-        if (thread.joinable())
-            thread.join();
-    }
-
-    void submit(QByteArray contents)
-    {
-        std::lock_guard lock(mutex);
-        pending = std::move(contents);
-        if (!thread.joinable())
-            thread = std::thread([this] { run(); });
-        changed.notify_all();
-    }
-
-    // The outcome of the last write once nothing is waiting or being written.
-    bool wait()
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [this] { return !pending && !writing; });
-        return succeeded;
-    }
-
-private:
-    void run()
-    {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            changed.wait(lock, [this] { return pending || stopping; });
-            if (!pending)
-                return;
-            const QByteArray contents = std::move(*pending);
-            pending.reset();
-            writing = true;
-            lock.unlock();
-            QString error;
-            const bool ok = replaceFile(path, contents, &error);
-            if (!ok && reportedOk)
-                qWarning().noquote() << "Settings file" << path << "cannot be written:" << error
-                                     << "- values are kept in memory for now";
-            reportedOk = ok;
-            lock.lock();
-            writing = false;
-            succeeded = ok;
-            changed.notify_all();
-        }
-    }
-
-    const QString path;
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::optional<QByteArray> pending;
-    bool writing = false;
-    bool stopping = false;
-    bool succeeded = true;
-    bool reportedOk = true; // only the writing thread reads and sets it
-    std::thread thread;
-};
-
 UserDefaults::UserDefaults(const QString &filePath)
-    : path(filePath), writer(std::make_unique<Writer>(filePath))
+    : path(filePath),
+      writer(std::make_unique<BackgroundFileWriter>(filePath, QStringLiteral("Settings file")))
 {
     load();
 }
@@ -313,7 +228,7 @@ bool UserDefaults::boolForKey(const QString &key) const
 
 void UserDefaults::write()
 {
-    writer->submit(serialize(values));
+    writer->write(serialize(values));
 }
 
 } // namespace vexlo

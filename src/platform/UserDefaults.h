@@ -9,15 +9,15 @@
 
 namespace vexlo {
 
+class BackgroundFileWriter;
+
 // The per-application key/value store. Values keep their type: a string, a boolean, a
 // signed 64-bit integer, a double or a date. Every change is written to the file at once,
 // atomically, one key per line, so a damaged file still gives back every line it can.
 //
-// The writing happens on a thread of the store's own, so that a change never waits for the
-// disk (a synchronised write takes from one to several milliseconds): the change is in
-// memory when the setter returns and on its way to the file. Writes reach the file in the
-// order of the changes; when changes come faster than the disk, the file goes straight to
-// the newest values. Destroying the store waits for its last write.
+// The file is written by a BackgroundFileWriter: a change is in memory when the setter
+// returns and on its way to the file, which never holds a mix of two versions. Destroying
+// the store waits for its last write.
 class UserDefaults
 {
 public:
@@ -57,14 +57,12 @@ public:
     bool lastWriteSucceeded() const;
 
 private:
-    class Writer;
-
     void load();
     void write();
 
     QString path;
     QHash<QString, QVariant> values;
-    std::unique_ptr<Writer> writer;
+    std::unique_ptr<BackgroundFileWriter> writer;
 };
 
 } // namespace vexlo
