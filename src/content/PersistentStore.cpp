@@ -195,7 +195,13 @@ void PersistentStore::migrate()
         throw DamagedStore("the file belongs to another application");
 
     // WAL keeps readers and the writer apart and makes each commit one append; FULL
-    // syncs every commit, so a saved tick or count survives a power cut too.
+    // syncs every commit, so a saved tick or count survives a power cut too. A new file's
+    // switch to WAL writes its header through a rollback journal, four syncs of a file that
+    // holds nothing yet: that one write goes unsynced (a file cut short by a power cut is
+    // found and replaced at the next launch, like any damaged store).
+    const bool newFile = !inMemory && db.execAndGet("PRAGMA page_count").getInt() == 0;
+    if (newFile)
+        db.exec("PRAGMA synchronous = OFF");
     db.exec("PRAGMA journal_mode = WAL");
     db.exec("PRAGMA synchronous = FULL");
 
