@@ -278,6 +278,23 @@ std::optional<ContentElements> readContentFile(const QString &name)
     const QString path = Environment::current().bundle().path(name, QStringLiteral("json"));
     if (path.isEmpty())
         return std::nullopt;
+    // The file is read where the page cache holds it rather than copied: the mapping ends on
+    // a page boundary, and the zeros after the end of the file are the parser's padding when
+    // there are enough of them.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const qint64 size = file.size();
+    constexpr qint64 page = 4096;
+    const qint64 mapped = (size + page - 1) / page * page;
+    if (size > 0 && mapped - size >= qint64(simdjson::SIMDJSON_PADDING)) {
+        if (const uchar *bytes = file.map(0, size)) {
+            std::optional<ContentElements> elements = parseElements(simdjson::padded_string_view(
+                reinterpret_cast<const char *>(bytes), size_t(size), size_t(mapped)));
+            file.unmap(const_cast<uchar *>(bytes));
+            return elements;
+        }
+    }
     simdjson::padded_string contents;
     if (simdjson::padded_string::load(QFile::encodeName(path).toStdString()).get(contents))
         return std::nullopt;

@@ -301,6 +301,31 @@ TEST_F(ImportTest, AByteOrderMarkAndTrailingWhiteSpaceAreAccepted)
     EXPECT_EQ(rows<Text>().size(), 2u);
 }
 
+TEST_F(ImportTest, AFileIsReadWholeWhereverItEndsOnItsLastPage)
+{
+    // The parser reads a little past the end of the text: a file ending well before a page
+    // boundary, just before one and exactly on one all give every card, and the last byte
+    // of the file still counts.
+    for (const int room : {2000, 64, 63, 1, 0}) {
+        const QByteArray cards = "[{\"id\": \"1\"}, {\"id\": \"2\"}]";
+        QByteArray file = cards + QByteArray(8192 - room - cards.size() - 1, ' ') + '\n';
+        ASSERT_EQ(file.size(), 8192 - room);
+        putContent({{QStringLiteral("text"), file}});
+        for (const char *entity : {"Pack_text", "Pack_punish", "Text", "Punish"})
+            manager().deleteAllObjects(QLatin1String(entity));
+        ASSERT_TRUE(manager().importContent()) << room;
+        EXPECT_EQ(rows<Text>().size(), 2u) << room;
+
+        file.chop(1);
+        file.append(']'); // one bracket too many, in the very last byte
+        putContent({{QStringLiteral("text"), file}});
+        for (const char *entity : {"Pack_text", "Pack_punish", "Text", "Punish"})
+            manager().deleteAllObjects(QLatin1String(entity));
+        manager().importContent();
+        EXPECT_TRUE(rows<Text>().empty()) << room;
+    }
+}
+
 TEST_F(ImportTest, TheWholeImportIsOneTransaction)
 {
     putSmallContentSet();
