@@ -96,8 +96,9 @@ void MenuCategoryTableViewCell::fitTitle()
     // A long name steps down in size to stay on one line; the longest wrap onto a second.
     const QString text = titleLabel->text();
     const double available = titleLabel->width();
-    if (available <= 0.0)
-        return; // not laid out yet: the layout fits it
+    // Not laid out yet (a new row still has a widget's default size): the layout fits it.
+    if (available <= 0.0 || !titleLabel->testAttribute(Qt::WA_Resized))
+        return;
     auto advance = [&text](const QFontMetricsF &metrics) { return metrics.horizontalAdvance(text); };
     const QFont font = namedFont(FontName::bloggerSansBold, fittingFontSize(FontName::bloggerSansBold, titleFontSize,
                                                                             minimumTitleFontSize, 0.5, available, advance));
