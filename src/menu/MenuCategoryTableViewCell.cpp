@@ -99,6 +99,10 @@ void MenuCategoryTableViewCell::fitTitle()
     // Not laid out yet (a new row still has a widget's default size): the layout fits it.
     if (available <= 0.0 || !titleLabel->testAttribute(Qt::WA_Resized))
         return;
+    if (text == fittedText && available == fittedWidth)
+        return;
+    fittedText = text;
+    fittedWidth = available;
     auto advance = [&text](const QFontMetricsF &metrics) { return metrics.horizontalAdvance(text); };
     const QFont font = namedFont(FontName::bloggerSansBold, fittingFontSize(FontName::bloggerSansBold, titleFontSize,
                                                                             minimumTitleFontSize, 0.5, available, advance));

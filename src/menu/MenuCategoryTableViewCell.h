@@ -54,6 +54,10 @@ private:
 
     bool ticked = false;
     bool pressed = false;
+    // The title and width the label's font was last fitted to: a table reloads and lays
+    // out its rows again and again with the same names.
+    QString fittedText;
+    double fittedWidth = -1.0;
 };
 
 } // namespace vexlo
