@@ -23,12 +23,7 @@ class RemoteConfigClient : public QObject
 {
     Q_OBJECT
 public:
-    enum class FetchStatus
-    {
-        SuccessFetchedFromRemote,
-        SuccessUsingPreFetchedData,
-        Error
-    };
+    enum class FetchStatus { SuccessFetchedFromRemote, SuccessUsingPreFetchedData, Error };
 
     // Fetch settings: no minimum interval and the system's own time-out unless set.
     struct Settings
