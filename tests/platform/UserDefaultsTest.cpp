@@ -1,5 +1,4 @@
 #include "UserDefaults.h"
-
 #include "VexloTest.h"
 
 #include <QDir>
@@ -33,10 +32,8 @@ TEST_F(UserDefaultsTest, ValuesKeepTheirTypeAcrossReopening)
     EXPECT_EQ(reopened.object(QStringLiteral("s")), QVariant(QStringLiteral("Привет, \"мир\"\n")));
     EXPECT_EQ(reopened.object(QStringLiteral("b")).typeId(), QMetaType::Bool);
     EXPECT_FALSE(reopened.object(QStringLiteral("b")).toBool());
-    EXPECT_EQ(reopened.object(QStringLiteral("max")).toLongLong(),
-              std::numeric_limits<qint64>::max());
-    EXPECT_EQ(reopened.object(QStringLiteral("min")).toLongLong(),
-              std::numeric_limits<qint64>::min());
+    EXPECT_EQ(reopened.object(QStringLiteral("max")).toLongLong(), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(reopened.object(QStringLiteral("min")).toLongLong(), std::numeric_limits<qint64>::min());
     EXPECT_EQ(reopened.object(QStringLiteral("i")).typeId(), QMetaType::LongLong);
     EXPECT_EQ(reopened.object(QStringLiteral("d")).toDateTime(), when);
     EXPECT_EQ(reopened.object(QStringLiteral("x")).toDouble(), 2.5);
@@ -61,9 +58,9 @@ TEST_F(UserDefaultsTest, FileIsOwnerOnlyAndReplacedWhole)
     UserDefaults defaults(settingsPath());
     defaults.setBool(QStringLiteral("a"), true);
     defaults.synchronize();
-    EXPECT_EQ(QFile::permissions(settingsPath()), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                      QFileDevice::ReadUser |
-                                                      QFileDevice::WriteUser);
+    EXPECT_EQ(QFile::permissions(settingsPath()),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                  | QFileDevice::WriteUser);
     // No temporary file is left beside it.
     EXPECT_EQ(QDir(dataDir()).entryList(QDir::Files), QStringList{QStringLiteral("prefs.jsonl")});
 }
@@ -92,8 +89,7 @@ TEST_F(UserDefaultsTest, ChangesReachTheFileInOrderWithoutWaitingForTheDisk)
         UserDefaults reopened(settingsPath());
         EXPECT_EQ(reopened.object(QStringLiteral("count")).toLongLong(), 200) << waitFirst;
         EXPECT_FALSE(reopened.object(QStringLiteral("odd")).isValid()) << waitFirst;
-        EXPECT_EQ(reopened.object(QStringLiteral("last")).toString(), QStringLiteral("done"))
-            << waitFirst;
+        EXPECT_EQ(reopened.object(QStringLiteral("last")).toString(), QStringLiteral("done")) << waitFirst;
     }
 }
 
@@ -101,15 +97,11 @@ TEST_F(UserDefaultsTest, DamagedLinesAreLeftOutAndTheRestKept)
 {
     QFile file(settingsPath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"({"key":"good","type":"bool","value":true})"
-               "\n"
-               R"({"key":"wrongType","type":"bool","value":"yes"})"
-               "\n"
-               R"({"key":"badInt","type":"int","value":"12x"})"
-               "\n"
+    file.write(R"({"key":"good","type":"bool","value":true})" "\n"
+               R"({"key":"wrongType","type":"bool","value":"yes"})" "\n"
+               R"({"key":"badInt","type":"int","value":"12x"})" "\n"
                "not json at all\n"
-               R"({"key":"alsoGood","type":"int","value":"-5"})"
-               "\n"
+               R"({"key":"alsoGood","type":"int","value":"-5"})" "\n"
                R"({"key":"truncated","type":"str)");
     file.close();
 
@@ -128,19 +120,14 @@ TEST_F(UserDefaultsTest, BoolForKeyFollowsThePlatformRead)
         QVariant stored;
         bool expected;
     } cases[] = {
-        {QVariant(), false},
-        {true, true},
-        {false, false},
-        {QVariant::fromValue<qint64>(3), true},
-        {QVariant::fromValue<qint64>(0), false},
-        {QStringLiteral("YES"), true},
-        {QStringLiteral("true"), true},
-        {QStringLiteral("no"), false},
+        {QVariant(), false},          {true, true},
+        {false, false},               {QVariant::fromValue<qint64>(3), true},
+        {QVariant::fromValue<qint64>(0), false}, {QStringLiteral("YES"), true},
+        {QStringLiteral("true"), true}, {QStringLiteral("no"), false},
     };
     for (const auto &c : cases) {
         defaults.setObject(QStringLiteral("k"), c.stored);
-        EXPECT_EQ(defaults.boolForKey(QStringLiteral("k")), c.expected)
-            << c.stored.toString().toStdString();
+        EXPECT_EQ(defaults.boolForKey(QStringLiteral("k")), c.expected) << c.stored.toString().toStdString();
     }
 }
 

@@ -1,5 +1,4 @@
 #include "Defaults.h"
-
 #include "Environment.h"
 #include "VexloTest.h"
 
@@ -20,12 +19,10 @@ TEST_F(DefaultsTest, KeysAreSpelledAsStored)
     EXPECT_EQ(Defaults::keySelectedAppTranslate, QLatin1String("VXLDefaultsSelectedAppTranslate"));
     EXPECT_EQ(Defaults::keyIsFirstOpen, QLatin1String("VXLDefaultsIsFirstOpen"));
     EXPECT_EQ(Defaults::keyIsSexContentEnabled, QLatin1String("VXLDefaultsIsSexContentEnabled"));
-    EXPECT_EQ(Defaults::keyIsAlcoholContentEnabled,
-              QLatin1String("VXLDefaultsIsAlcoholContentEnabled"));
+    EXPECT_EQ(Defaults::keyIsAlcoholContentEnabled, QLatin1String("VXLDefaultsIsAlcoholContentEnabled"));
     EXPECT_EQ(Defaults::keyIsUserRateApp, QLatin1String("VXLDefaultsIsUserRateApp"));
     EXPECT_EQ(Defaults::keyPermissionsAreAllowed, QLatin1String("VXLPermissionsAreAllowed"));
-    EXPECT_EQ(Defaults::keyLastCloseRateAppViewDate,
-              QLatin1String("VXLDefaultsLastCloseRateAppViewDate"));
+    EXPECT_EQ(Defaults::keyLastCloseRateAppViewDate, QLatin1String("VXLDefaultsLastCloseRateAppViewDate"));
     EXPECT_EQ(Defaults::keyCountTaskPlay, QLatin1String("VXLDefaultsCountTaskPlay"));
     EXPECT_EQ(Defaults::keyNotificationWasAsked, QLatin1String("notificationWasAsked"));
     // The launch counter's fourth-from-"VXLDefaults" letter is the Cyrillic Es, D0 A1 in UTF-8.
@@ -105,9 +102,8 @@ TEST_F(DefaultsTest, SettingsFileCanBeReadWithoutTheProgram)
     store().synchronize();
     QFile file(QDir(dataDir()).filePath(QLatin1String(Environment::settingsFileName)));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(
-        file.readAll().trimmed(),
-        QByteArray(R"({"key":"VXLDefaultsIsAlcoholContentEnabled","type":"bool","value":true})"));
+    EXPECT_EQ(file.readAll().trimmed(),
+              QByteArray(R"({"key":"VXLDefaultsIsAlcoholContentEnabled","type":"bool","value":true})"));
 }
 
 } // namespace
