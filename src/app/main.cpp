@@ -4,6 +4,7 @@
 #include "Device.h"
 #include "DeviceProfile.h"
 #include "Environment.h"
+#include "HeapWarmer.h"
 #include "RandomSource.h"
 #include "Scheduler.h"
 #include "ScriptedPlay.h"
@@ -22,6 +23,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <latch>
 #include <thread>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -120,7 +122,20 @@ int main(int argc, char **argv)
 {
     // Reading the font configuration is the longest single step of a launch. It runs on a
     // second core beside the launch sequence and is ready when the first screen lays out text.
-    std::jthread fontConfiguration([] { FcInit(); });
+    // The same thread then makes ready the memory the first screen is built in (menuMemory,
+    // given to malloc once the launch sequence is done) and the memory its first frame is
+    // painted in (frameMemory: the window's backing store and the painting's own, given to
+    // malloc once the window is shown).
+    HeapWarmer::keepBlocksOnHeap(std::size_t(4) << 20);
+    HeapWarmer menuMemory(std::size_t(512) << 10);
+    HeapWarmer frameMemory(std::size_t(2) << 20);
+    std::latch fontsReady(1);
+    std::jthread fontConfiguration([&] {
+        FcInit();
+        fontsReady.count_down();
+        menuMemory.warm();
+        frameMemory.warm();
+    });
     allowPrintingWithoutDisplay(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vexlo"));
@@ -213,11 +228,13 @@ int main(int argc, char **argv)
     {
         AppDelegate delegate;
         delegate.launchApplication();
-        fontConfiguration.join();
+        menuMemory.release();
+        fontsReady.wait();
         // The game's typeface for every widget that sets none, so that a launch loads one
         // font rather than the desktop's default beside it.
         installSystemFont();
         delegate.showMainWindow();
+        frameMemory.release();
         QObject::connect(delegate.window(), &QObject::destroyed, &app, &QApplication::quit);
         std::unique_ptr<Autoplay> player;
         if (parser.isSet(autoplay))

@@ -1,0 +1,66 @@
+#include "HeapWarmer.h"
+
+#include <cstdlib>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace vexlo {
+
+namespace {
+constexpr std::size_t pageSize = 4096;
+}
+
+void HeapWarmer::keepBlocksOnHeap(std::size_t largest)
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, int(largest));
+    mallopt(M_TRIM_THRESHOLD, int(2 * largest));
+#else
+    (void)largest;
+#endif
+}
+
+HeapWarmer::HeapWarmer(std::size_t bytes)
+    : block(static_cast<char *>(std::malloc(bytes)))
+    , size(block ? bytes : 0)
+{
+}
+
+HeapWarmer::~HeapWarmer()
+{
+    release();
+}
+
+void HeapWarmer::warm()
+{
+    int expected = Waiting;
+    if (!state.compare_exchange_strong(expected, Warming, std::memory_order_acq_rel))
+        return;
+    std::size_t pages = 0;
+    for (std::size_t offset = 0; offset < size; offset += pageSize) {
+        if (state.load(std::memory_order_acquire) != Warming)
+            break;
+        static_cast<volatile char *>(block)[offset] = 0;
+        warmed.store(++pages, std::memory_order_release);
+    }
+    state.store(Left, std::memory_order_release);
+    state.notify_all();
+}
+
+void HeapWarmer::release()
+{
+    const int previous = state.exchange(Stopping, std::memory_order_acq_rel);
+    if (previous == Stopping)
+        return;
+    if (previous == Warming)
+        for (int now = state.load(std::memory_order_acquire); now != Left;
+             now = state.load(std::memory_order_acquire))
+            state.wait(now, std::memory_order_acquire);
+    state.store(Stopping, std::memory_order_release);
+    std::free(block);
+    block = nullptr;
+}
+
+} // namespace vexlo
