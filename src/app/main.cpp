@@ -122,15 +122,18 @@ int main(int argc, char **argv)
 {
     // Reading the font configuration is the longest single step of a launch. It runs on a
     // second core beside the launch sequence and is ready when the first screen lays out text.
-    // The same thread then makes ready the memory the first screen is built in (menuMemory,
-    // given to malloc once the launch sequence is done) and the memory its first frame is
-    // painted in (frameMemory: the window's backing store and the painting's own, given to
-    // malloc once the window is shown).
+    // The same thread makes ready the memory the launch runs in, in three blocks each given
+    // to malloc just before it is needed: the launch sequence's (the store's page cache
+    // above all), first and quickly, while the application object is made; then the first
+    // screen's, given once the launch sequence is done; then the first frame's (the window's
+    // backing store and the painting's own), given once the window is shown.
     HeapWarmer::keepBlocksOnHeap(std::size_t(4) << 20);
+    HeapWarmer launchMemory(std::size_t(256) << 10);
     HeapWarmer menuMemory(std::size_t(512) << 10);
     HeapWarmer frameMemory(std::size_t(2) << 20);
     std::latch fontsReady(1);
     std::jthread fontConfiguration([&] {
+        launchMemory.warm();
         FcInit();
         fontsReady.count_down();
         menuMemory.warm();
@@ -227,6 +230,7 @@ int main(int argc, char **argv)
     int result = 0;
     {
         AppDelegate delegate;
+        launchMemory.release();
         delegate.launchApplication();
         menuMemory.release();
         fontsReady.wait();
