@@ -45,22 +45,26 @@ void HeapWarmer::warm()
         static_cast<volatile char *>(block)[offset] = 0;
         warmed.store(++pages, std::memory_order_release);
     }
-    state.store(Left, std::memory_order_release);
-    state.notify_all();
+    // Released while writing: the block is this thread's to free.
+    expected = Warming;
+    if (!state.compare_exchange_strong(expected, Warmed, std::memory_order_acq_rel))
+        std::free(block);
 }
 
 void HeapWarmer::release()
 {
-    const int previous = state.exchange(Stopping, std::memory_order_acq_rel);
-    if (previous == Stopping)
-        return;
-    if (previous == Warming)
-        for (int now = state.load(std::memory_order_acquire); now != Left;
-             now = state.load(std::memory_order_acquire))
-            state.wait(now, std::memory_order_acquire);
-    state.store(Stopping, std::memory_order_release);
-    std::free(block);
-    block = nullptr;
+    switch (state.exchange(Released, std::memory_order_acq_rel)) {
+    case Waiting:
+    case Warmed:
+        std::free(block);
+        break;
+    case Warming:
+        // The helper frees the block once it has seen the stop, rather than make the GUI
+        // thread wait for a thread that may not be running just now.
+        break;
+    case Released:
+        break;
+    }
 }
 
 } // namespace vexlo

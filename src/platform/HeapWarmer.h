@@ -12,9 +12,10 @@ namespace vexlo {
 // block back to malloc just before it needs that much memory, and its next allocations land
 // on pages that are already there.
 //
-// Only the GUI thread allocates and frees the block. The helper writes to it until it is done
-// or is told to stop, and release() waits for it to leave (at most one page) before freeing,
-// so the block is never written by two threads at once.
+// Only the GUI thread allocates the block. The helper writes to it until it is done or is
+// told to stop; whichever of the two comes last frees it: release() when the helper has
+// finished or not begun, the helper when it sees the stop. The GUI thread never waits for the
+// helper, which may not be running just then.
 class HeapWarmer
 {
 public:
@@ -33,15 +34,16 @@ public:
     // On the helper thread: writes to the block's pages in order until all are written or
     // release() is called. Does nothing once release() has been called.
     void warm();
-    // On the GUI thread: stops the helper (waiting for it to leave the block) and frees the
-    // block. Later calls do nothing.
+    // On the GUI thread: stops the helper and hands the block back to malloc, at once when
+    // the helper is not writing, otherwise through the helper as soon as it sees the stop.
+    // Later calls do nothing. The helper must be done with the warmer before it is destroyed.
     void release();
 
     // Pages written so far (for tests and measurements).
     std::size_t pagesWarmed() const { return warmed.load(std::memory_order_acquire); }
 
 private:
-    enum State { Waiting, Warming, Stopping, Left };
+    enum State { Waiting, Warming, Warmed, Released };
 
     char *block = nullptr;
     std::size_t size = 0;

@@ -22,21 +22,23 @@ TEST(HeapWarmerTest, TheHelperWritesEveryPageOfTheBlockOnce)
     warmer.release();
 }
 
-TEST(HeapWarmerTest, ReleaseStopsAHelperStillWritingAndFreesOnlyOnceItHasLeft)
+TEST(HeapWarmerTest, ReleaseStopsAHelperStillWritingWithoutWaitingForIt)
 {
-    // Far more pages than the helper can write before it is stopped. Under the address
-    // sanitizer a write after the block is freed fails the test.
+    // Far more pages than the helper can write before it is stopped. The helper frees the
+    // block itself once it sees the stop; under the address sanitizer a write after the
+    // block is freed, or a second free, fails the test.
     constexpr std::size_t pages = std::size_t(1) << 18;
     HeapWarmer warmer(pages * 4096);
     std::thread helper([&] { warmer.warm(); });
     while (warmer.pagesWarmed() == 0)
         std::this_thread::yield();
     warmer.release();
-    const std::size_t written = warmer.pagesWarmed();
+    const std::size_t atRelease = warmer.pagesWarmed();
     helper.join();
-    EXPECT_EQ(warmer.pagesWarmed(), written) << "the helper wrote after release()";
-    EXPECT_GT(written, 0u);
-    EXPECT_LT(written, pages);
+    // At most the page being written when the stop came.
+    EXPECT_LE(warmer.pagesWarmed(), atRelease + 1);
+    EXPECT_LT(warmer.pagesWarmed(), pages);
+    warmer.release();
 }
 
 TEST(HeapWarmerTest, AHelperThatComesAfterReleaseWritesNothing)
