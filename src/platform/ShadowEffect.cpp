@@ -86,7 +86,9 @@ std::vector<CachedShadow> &shadowCache()
 
 constexpr std::size_t shadowCacheSize = 48;
 
-const CachedShadow &cachedShadow(const QPainterPath &shape, QRgb color, double radius)
+// The shadow of `shape` from the cache, made by `render` when it is not there yet.
+template<typename Render>
+const CachedShadow &cachedShadow(const QPainterPath &shape, QRgb color, double radius, Render &&render)
 {
     auto &cache = shadowCache();
     auto hit = std::find_if(cache.begin(), cache.end(), [&](const CachedShadow &entry) {
@@ -97,7 +99,7 @@ const CachedShadow &cachedShadow(const QPainterPath &shape, QRgb color, double r
     if (cache.size() >= shadowCacheSize)
         cache.erase(cache.begin());
     QPointF topLeft;
-    QImage image = renderShadow(shape, color, radius, topLeft);
+    QImage image = render(topLeft);
     cache.push_back({shape, color, radius, std::move(image), topLeft});
     return cache.back();
 }
@@ -130,7 +132,10 @@ ShadowSlices slicesOfCutDown(const QRectF &rect, double cornerRadius, QRgb color
 {
     QSize repeat;
     const QRectF cut = cutDown(rect, cornerRadius, radius, repeat);
-    const CachedShadow &shadow = cachedShadow(roundedRectPath(cut, cornerRadius), color, radius);
+    const CachedShadow &shadow = cachedShadow(roundedRectPath(cut, cornerRadius), color, radius,
+                                              [&](QPointF &topLeft) {
+                                                  return renderShadow(cut, cornerRadius, color, radius, topLeft);
+                                              });
     const QPointF centre = cut.center() - shadow.topLeft;
     return {shadow.image, shadow.topLeft, QPoint(int(std::floor(centre.x())), int(std::floor(centre.y()))),
             repeat};
@@ -165,13 +170,60 @@ QImage doubled(const QImage &half, const QSize &size)
     return full;
 }
 
-} // namespace
+// How much of each pixel of `mask` a rectangle with rounded corners covers, given in the
+// mask's pixels, from each pixel centre's distance to its outline: exact along the straight
+// sides, within a few percent on the corners, which the blur then evens out. A corner is
+// never wider than half the side, as in a painted rounded rectangle, so on a short side it
+// becomes a quarter ellipse. The raster engine would fill the outline as well, but it hands a
+// fill of more than a few dozen spans to the thread pool and waits for it, and on a launch
+// that costs more than the fill.
+void fillRoundedRect(QImage &mask, const QRectF &rect, double cornerRadius)
+{
+    const double halfWidth = rect.width() / 2.0, halfHeight = rect.height() / 2.0;
+    const double cornerX = std::clamp(cornerRadius, 0.0, halfWidth);
+    const double cornerY = std::clamp(cornerRadius, 0.0, halfHeight);
+    const QPointF centre = rect.center();
+    // Past these distances from the centre a pixel centre lies beside a corner, not a side.
+    const double innerX = halfWidth - cornerX, innerY = halfHeight - cornerY;
+    // How much of a square of side `side` centred that far past the corner's centre the
+    // quarter ellipse covers: its implicit value over the length of its gradient is the
+    // distance to the curve.
+    auto cornerCover = [&](double dx, double dy, double side) {
+        const double u = std::max(dx, 0.0) / cornerX, v = std::max(dy, 0.0) / cornerY;
+        const double k = std::hypot(u, v);
+        if (k == 0.0)
+            return 1.0;
+        const double distance = (k - 1.0) * k / std::hypot(u / cornerX, v / cornerY);
+        return std::clamp(0.5 - distance / side, 0.0, 1.0);
+    };
+    for (int y = 0; y < mask.height(); ++y) {
+        uchar *row = mask.scanLine(y);
+        const double dy = std::abs(y + 0.5 - centre.y()) - innerY;
+        for (int x = 0; x < mask.width(); ++x) {
+            const double dx = std::abs(x + 0.5 - centre.x()) - innerX;
+            double cover;
+            if (dx <= 0.0 || dy <= 0.0 || cornerX <= 0.0 || cornerY <= 0.0) {
+                cover = std::clamp(0.5 - std::max(dx - cornerX, dy - cornerY), 0.0, 1.0);
+            } else {
+                cover = cornerCover(dx, dy, 1.0);
+                // A pixel the curve crosses is worked out as four quarters.
+                if (cover > 0.0 && cover < 1.0)
+                    cover = (cornerCover(dx - 0.25, dy - 0.25, 0.5) + cornerCover(dx + 0.25, dy - 0.25, 0.5) +
+                             cornerCover(dx - 0.25, dy + 0.25, 0.5) + cornerCover(dx + 0.25, dy + 0.25, 0.5)) /
+                            4.0;
+            }
+            row[x] = uchar(std::lround(cover * 255.0));
+        }
+    }
+}
 
-// The shape filled with `color` and blurred, and where its top left corner goes.
-QImage renderShadow(const QPainterPath &shape, QRgb color, double radius, QPointF &topLeft)
+// The shadow of a shape within `bounds` that `fill` draws into a coverage mask (given the
+// mask, where the shadow's top left corner lies in the shape's coordinates, and the mask's
+// scale), blurred and in `color`; `rectangle` when the shape is `bounds` itself.
+template<typename Fill>
+QImage renderShadow(const QRectF &bounds, bool rectangle, Fill &&fill, QRgb color, double radius, QPointF &topLeft)
 {
     const double spread = radius * 1.5 + 1.0;
-    const QRectF bounds = shape.boundingRect();
     const QRectF area = bounds.adjusted(-spread, -spread, spread, spread);
     const QSize size = area.size().toSize() + QSize(1, 1);
     const double sigma = radius / 2.0;
@@ -183,9 +235,7 @@ QImage renderShadow(const QPainterPath &shape, QRgb color, double radius, QPoint
             qPremultiply(qRgba(qRed(color), qGreen(color), qBlue(color), qAlpha(color) * a / 255));
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
 
-    QPainterPath rectangle;
-    rectangle.addRect(bounds);
-    if (shape == rectangle) {
+    if (rectangle) {
         // Most shadows are cast by rectangles. A blurred rectangle is the product of its
         // blurred width and its blurred height, so it costs one pass over the pixels.
         const std::vector<float> across =
@@ -207,13 +257,7 @@ QImage renderShadow(const QPainterPath &shape, QRgb color, double radius, QPoint
     const double scale = sigma >= 2.0 ? 0.5 : 1.0;
     QImage mask = QImage((QSizeF(size) * scale).toSize() + QSize(1, 1) * (scale < 1.0), QImage::Format_Alpha8);
     mask.fill(0);
-    {
-        QPainter p(&mask);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(scale, scale);
-        p.translate(-area.topLeft());
-        p.fillPath(shape, Qt::black);
-    }
+    fill(mask, area.topLeft(), scale);
     blurAlpha(mask, sigma * scale);
     if (scale < 1.0)
         mask = doubled(mask, size);
@@ -224,6 +268,33 @@ QImage renderShadow(const QPainterPath &shape, QRgb color, double radius, QPoint
             out[x] = shades[alpha[x]];
     }
     return image;
+}
+
+} // namespace
+
+// The shape filled with `color` and blurred, and where its top left corner goes.
+QImage renderShadow(const QPainterPath &shape, QRgb color, double radius, QPointF &topLeft)
+{
+    const QRectF bounds = shape.boundingRect();
+    QPainterPath rectangle;
+    rectangle.addRect(bounds);
+    auto fill = [&shape](QImage &mask, const QPointF &origin, double scale) {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
+        p.translate(-origin);
+        p.fillPath(shape, Qt::black);
+    };
+    return renderShadow(bounds, shape == rectangle, fill, color, radius, topLeft);
+}
+
+QImage renderShadow(const QRectF &rect, double cornerRadius, QRgb color, double radius, QPointF &topLeft)
+{
+    auto fill = [&](QImage &mask, const QPointF &origin, double scale) {
+        const QRectF inMask((rect.topLeft() - origin) * scale, rect.size() * scale);
+        fillRoundedRect(mask, inMask, cornerRadius * scale);
+    };
+    return renderShadow(rect, cornerRadius <= 0.0, fill, color, radius, topLeft);
 }
 
 void blurAlpha(QImage &mask, double sigma)
@@ -353,7 +424,9 @@ ShadowSlices ShadowEffect::shadowSlices(const QRectF &bounds) const
         return slicesOfCutDown(roundedRect, cornerRadius, color, radius);
     if (path.isEmpty())
         return slicesOfCutDown(effectivePath(bounds).boundingRect(), 0.0, color, radius);
-    const CachedShadow &shadow = cachedShadow(path, color, radius);
+    const CachedShadow &shadow = cachedShadow(path, color, radius, [&](QPointF &topLeft) {
+        return renderShadow(path, color, radius, topLeft);
+    });
     return {shadow.image, shadow.topLeft, QPoint(), QSize(0, 0)};
 }
 

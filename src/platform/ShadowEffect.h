@@ -106,6 +106,9 @@ std::vector<float> blurredSpan(int length, double from, double to, double sigma)
 // The shadow `shape` casts in `color` with a blur of `radius`, as an image, and where the
 // image's top left corner goes.
 QImage renderShadow(const QPainterPath &shape, QRgb color, double radius, QPointF &topLeft);
+// The same for `rect` with corners of `cornerRadius` (square ones for 0 or less), without
+// the painter: quicker, and the same to within a few levels of alpha.
+QImage renderShadow(const QRectF &rect, double cornerRadius, QRgb color, double radius, QPointF &topLeft);
 
 // The shadow of `rect` with corners of `cornerRadius`, cut down to its slices.
 ShadowSlices renderShadowSlices(const QRectF &rect, double cornerRadius, QRgb color, double radius);

@@ -259,13 +259,8 @@ TEST_F(SharedViewsTest, ARectanglesShadowDrawnFromItsSlicesMatchesTheWholeShadow
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rect.width());
         const ShadowSlices slices = renderShadowSlices(c.rect, c.corner, qRgba(0, 0, 0, 255), c.radius);
-        QPainterPath shape;
-        if (c.corner > 0)
-            shape.addRoundedRect(c.rect, c.corner, c.corner);
-        else
-            shape.addRect(c.rect);
         QPointF topLeft;
-        const QImage whole = renderShadow(shape, qRgba(0, 0, 0, 255), c.radius, topLeft);
+        const QImage whole = renderShadow(c.rect, c.corner, qRgba(0, 0, 0, 255), c.radius, topLeft);
         EXPECT_EQ(slices.topLeft, topLeft);
         EXPECT_EQ(slices.size(), whole.size());
         if (c.cut)
@@ -284,6 +279,41 @@ TEST_F(SharedViewsTest, ARectanglesShadowDrawnFromItsSlicesMatchesTheWholeShadow
             for (int x = 0; x < whole.width(); ++x)
                 worst = std::max(worst, std::abs(qAlpha(drawn.pixel(x, y)) - qAlpha(whole.pixel(x, y))));
         EXPECT_LE(worst, 3);
+    }
+}
+
+TEST_F(SharedViewsTest, ARoundedRectanglesShadowMatchesTheShadowOfItsPaintedOutline)
+{
+    const struct
+    {
+        QRectF rect;
+        double corner;
+        double radius;
+    } cases[] = {
+        {QRectF(3.25, 2.5, 171.5, 33), 16.5, 3.0}, // a switch's thumb: fractional edges
+        {QRectF(0, 0, 320, 120), 25.0, 15.0},      // a wide blur, worked out at half size
+        {QRectF(1, 1, 30, 20), 14.0, 4.0},         // corners larger than half the height
+        {QRectF(0.5, 0.5, 60, 44), 8.0, 0.0},      // no blur: the outline's own coverage
+        {QRectF(2, 1, 30, 60), 0.0, 3.0},          // square corners
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.corner);
+        QPainterPath outline;
+        if (c.corner > 0)
+            outline.addRoundedRect(c.rect, c.corner, c.corner);
+        else
+            outline.addRect(c.rect);
+        QPointF paintedTopLeft, topLeft;
+        const QImage painted = renderShadow(outline, qRgba(0, 0, 0, 255), c.radius, paintedTopLeft);
+        const QImage shadow = renderShadow(c.rect, c.corner, qRgba(0, 0, 0, 255), c.radius, topLeft);
+        ASSERT_EQ(shadow.size(), painted.size());
+        EXPECT_EQ(topLeft, paintedTopLeft);
+        int worst = 0;
+        for (int y = 0; y < shadow.height(); ++y)
+            for (int x = 0; x < shadow.width(); ++x)
+                worst = std::max(worst, std::abs(qAlpha(shadow.pixel(x, y)) - qAlpha(painted.pixel(x, y))));
+        // Unblurred, a corner pixel's coverage may differ by a few percent; blurred, by less.
+        EXPECT_LE(worst, c.radius > 0 ? 5 : 12);
     }
 }
 
