@@ -17,6 +17,7 @@ void HeapWarmer::keepBlocksOnHeap(std::size_t largest)
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, int(largest));
     mallopt(M_TRIM_THRESHOLD, int(2 * largest));
+    mallopt(M_TOP_PAD, int(largest));
 #else
     (void)largest;
 #endif

@@ -22,7 +22,10 @@ public:
     // Makes malloc keep blocks of up to `largest` bytes on its heap (rather than mapping each
     // one afresh, as glibc does above 128 KiB) and keep freed memory rather than returning
     // it, so that a warmed block serves large allocations too and stays warm once freed.
-    // Call before the warmers are made. Does nothing where malloc has no such settings.
+    // Heaps also grow by `largest` bytes at a time: address space only, but a launch asks
+    // the system for more heap a few times instead of a few dozen, and each time holds up
+    // the other threads' page faults. Call before the warmers are made. Does nothing where
+    // malloc has no such settings.
     static void keepBlocksOnHeap(std::size_t largest);
 
     // On the GUI thread.
