@@ -115,7 +115,7 @@ void AppDelegate::prepareContent()
     AnalyticsHelper::logEvent(events::launchFirstTime);
 }
 
-void AppDelegate::showMainWindow()
+void AppDelegate::showMainWindow(const std::function<void()> &beforeShowing)
 {
     registerMainStoryboard();
     ViewController *root = Storyboard::named(QStringLiteral("Main")).instantiateViewController(mainRootIdentifier);
@@ -123,6 +123,8 @@ void AppDelegate::showMainWindow()
     mainWindow = new Window();
     mainWindow->setAttribute(Qt::WA_DeleteOnClose);
     mainWindow->setRootViewController(navigation);
+    if (beforeShowing)
+        beforeShowing();
     mainWindow->makeKeyAndVisible();
 }
 

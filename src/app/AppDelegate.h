@@ -30,8 +30,9 @@ public:
 
     // Runs the launch sequence; always true.
     bool launchApplication();
-    // Creates the window with the main storyboard's root screen on a navigation stack.
-    void showMainWindow();
+    // Creates the window with the main storyboard's root screen on a navigation stack and
+    // shows it; `beforeShowing` runs once they are made, before the screen lays out its text.
+    void showMainWindow(const std::function<void()> &beforeShowing = {});
     Window *window() const { return mainWindow; }
 
     // Every time the application becomes active: asks the tracking question while it is

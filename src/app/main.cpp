@@ -233,11 +233,13 @@ int main(int argc, char **argv)
         launchMemory.release();
         delegate.launchApplication();
         menuMemory.release();
-        fontsReady.wait();
-        // The game's typeface for every widget that sets none, so that a launch loads one
-        // font rather than the desktop's default beside it.
-        installSystemFont();
-        delegate.showMainWindow();
+        // The window and its first screen are made while the font configuration may still be
+        // being read; their text waits for it. The game's typeface goes to every widget that
+        // sets none, so that a launch loads one font rather than the desktop's default too.
+        delegate.showMainWindow([&fontsReady] {
+            fontsReady.wait();
+            installSystemFont();
+        });
         frameMemory.release();
         QObject::connect(delegate.window(), &QObject::destroyed, &app, &QApplication::quit);
         std::unique_ptr<Autoplay> player;
