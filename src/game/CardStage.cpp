@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -67,6 +68,17 @@ public:
     QRectF boundingRect() const override
     {
         return QGraphicsProxyWidget::boundingRect().marginsAdded(shadowMargins());
+    }
+
+    // A card that takes no touches lets a press through to the card beneath it.
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        const auto *card = qobject_cast<CardTextView *>(widget());
+        if (card && !card->takesTouches()) {
+            event->ignore();
+            return;
+        }
+        QGraphicsProxyWidget::mousePressEvent(event);
     }
 
     void invalidate()
@@ -264,7 +276,7 @@ void CardStage::beginTouch(QMouseEvent *event)
     for (SwipeGestureRecognizer &recognizer : recognizers)
         recognizer.touchesBegan(event->position(), event->timestamp());
     const QPoint point = event->position().toPoint();
-    touchOnCards = itemAt(point) != nullptr;
+    touchOnCards = cardAt(point) != nullptr;
     touchTarget = touchOnCards ? nullptr : widgetBeneath(point);
 }
 
@@ -365,6 +377,15 @@ void CardStage::resizeEvent(QResizeEvent *event)
 {
     QGraphicsView::resizeEvent(event);
     stageScene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(viewport()->size())));
+}
+
+CardTextView *CardStage::cardAt(const QPoint &point) const
+{
+    const auto under = items(point);
+    for (QGraphicsItem *item : under)
+        if (CardTextView *card = cardOf(item); card && card->takesTouches())
+            return card;
+    return nullptr;
 }
 
 QWidget *CardStage::widgetBeneath(const QPoint &point)

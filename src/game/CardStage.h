@@ -22,7 +22,8 @@ class CardTextView;
 //
 // The stage covers the whole screen and takes every touch first, as the screen's own view
 // would: it feeds the swipe recognizers, hands touches on a card to that card, and passes
-// the others on to the widget beneath. While user interaction is off it drops them all.
+// the others on to the widget beneath. A card whose next button was pressed, or that is on
+// its way out, is no longer hit. While user interaction is off it drops them all.
 class CardStage : public QGraphicsView
 {
     Q_OBJECT
@@ -56,6 +57,9 @@ protected:
 
 private:
     void beginTouch(QMouseEvent *event);
+    // The topmost card under the point that takes touches; a pressed or leaving card is
+    // passed over, as if it were not there.
+    CardTextView *cardAt(const QPoint &point) const;
     // The widget under the point, the stage itself left out.
     QWidget *widgetBeneath(const QPoint &point);
     void forward(QWidget *target, QMouseEvent *event, const QPointF &viewportPoint);

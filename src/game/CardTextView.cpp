@@ -203,6 +203,10 @@ void CardTextView::clearPicture()
 
 void CardTextView::nextButtonPress()
 {
+    // A second tap before the card has gone would deal and count a card nobody reads.
+    if (!takesTouches())
+        return;
+    nextPressed = true;
     Environment::current().scheduler().async([card = QPointer<CardTextView>(this)] {
         if (card)
             card->dismissCard();

@@ -57,11 +57,17 @@ public:
     // "onLeft" or "onRight", lower-cased) and one random number from 2 to 7.
     static QString punishmentText(const QString &text);
 
+    // Sends the card away and runs `nextAction`, once: a card whose next button was pressed
+    // or that is leaving takes no more touches.
     void nextButtonPress();
     // Slides the card out by the left edge in 0.35 s and removes it. A card already
     // leaving keeps its course.
     void dismissCard();
     bool isDismissing() const { return dismissing; }
+    // False once the next button was pressed or the card is on its way out: like a view in
+    // flight on the phone, the card is then no longer hit by touches, which reach what lies
+    // beneath it.
+    bool takesTouches() const { return !nextPressed && !dismissing && !removed; }
     // Takes the card off its stage (or its parent) at once; it is deleted on the main queue.
     void removeFromSuperview();
     bool isRemoved() const { return removed; }
@@ -101,6 +107,7 @@ private:
 
     double rotationDegrees = 0.0;
     std::optional<QColor> shadowColor;
+    bool nextPressed = false;
     bool dismissing = false;
     bool removed = false;
 };

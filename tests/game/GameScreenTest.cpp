@@ -128,21 +128,49 @@ void GameScreenTest::tapAt(const QPoint &pointInGame)
     sendMouse(QEvent::MouseButtonRelease, pointInGame, Qt::NoButton);
 }
 
-void GameScreenTest::tap(QWidget *widget)
+void GameScreenTest::secondClickAt(const QPoint &pointInGame)
+{
+    sendMouse(QEvent::MouseButtonPress, pointInGame, Qt::LeftButton);
+    sendMouse(QEvent::MouseButtonDblClick, pointInGame, Qt::LeftButton);
+    sendMouse(QEvent::MouseButtonRelease, pointInGame, Qt::NoButton);
+}
+
+namespace {
+
+CardTextView *cardOf(QWidget *widget)
 {
     CardTextView *owner = nullptr;
     for (QWidget *w = widget; w && !owner; w = w->parentWidget())
         owner = qobject_cast<CardTextView *>(w);
-    QPoint point;
-    if (owner && owner->graphicsProxyWidget()) {
-        // Where the user sees the widget's centre, through the tilt of its card.
-        const QPointF inCard = widget->mapTo(owner, QPointF(widget->rect().center()));
-        const QPointF inScene = owner->graphicsProxyWidget()->mapToScene(inCard);
-        point = game->cardStage()->viewport()->mapTo(game, game->cardStage()->mapFromScene(inScene));
-    } else {
-        point = widget->mapTo(game, widget->rect().center());
-    }
-    tapAt(point);
+    return owner && owner->graphicsProxyWidget() ? owner : nullptr;
+}
+
+} // namespace
+
+QPoint GameScreenTest::pointOn(QWidget *widget) const
+{
+    CardTextView *owner = cardOf(widget);
+    if (!owner)
+        return widget->mapTo(game, widget->rect().center());
+    const QPointF inCard = widget->mapTo(owner, QPointF(widget->rect().center()));
+    const QPointF inScene = owner->graphicsProxyWidget()->mapToScene(inCard);
+    return game->cardStage()->viewport()->mapTo(game, game->cardStage()->mapFromScene(inScene));
+}
+
+bool GameScreenTest::shows(QWidget *widget, const QPoint &pointInGame) const
+{
+    CardTextView *owner = cardOf(widget);
+    if (!owner)
+        return false;
+    CardStage *stage = game->cardStage();
+    const QPointF inScene = stage->mapToScene(stage->viewport()->mapFrom(game, pointInGame));
+    const QPointF inCard = owner->graphicsProxyWidget()->mapFromScene(inScene);
+    return QRectF(widget->rect()).contains(widget->mapFrom(owner, inCard));
+}
+
+void GameScreenTest::tap(QWidget *widget)
+{
+    tapAt(pointOn(widget));
 }
 
 void GameScreenTest::swipe(double dx)

@@ -53,6 +53,12 @@ protected:
     // Touches as the user makes them: they reach the card stage on top of the screen.
     void tap(QWidget *widget);
     void tapAt(const QPoint &pointInGame);
+    // The second click of a double click: the press comes again as a double click.
+    void secondClickAt(const QPoint &pointInGame);
+    // Where the user sees the widget's centre, through the tilt of its card.
+    QPoint pointOn(QWidget *widget) const;
+    // Whether the widget of a card, as it is shown now, lies under that point of the game.
+    bool shows(QWidget *widget, const QPoint &pointInGame) const;
     void swipe(double dx);
 
     CardTextView *currentCard() const;

@@ -34,6 +34,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 namespace vexlo::testing {
 namespace {
@@ -288,6 +289,55 @@ TEST_F(GameViewControllerTest, TwoSwipesWithinThePauseDealTwoCardsAndNeverShowMo
     EXPECT_EQ(game->cardViews().size(), 1);
     EXPECT_LE(mostCardsSeen, 2);
     EXPECT_TRUE(game->isUserInteractionEnabled());
+}
+
+TEST_F(GameViewControllerTest, ACardWhoseNextWasPressedTakesNoSecondTap)
+{
+    addPlainTexts(8);
+    addPunishments({{101, 15}});
+    // The second tap lands where the first did: at once (the card has not begun to leave), or
+    // as a quick second click 90 ms later, while the leaving card still covers that point.
+    const struct
+    {
+        const char *name;
+        double gap;
+        bool doubleClick;
+    } cases[] = {{"second tap at once", 0.0, false},
+                 {"second tap 90 ms later", 0.09, false},
+                 {"double click", 0.09, true}};
+    for (const bool punishment : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (punishment ? " on a punishment" : " on a statement"));
+            startGame({10}, {15});
+            play(0.4);
+            if (punishment) {
+                tap(game->punishButton);
+                play(0.4);
+            }
+            CardTextView *card = currentCard();
+            ASSERT_NE(card, nullptr);
+            mostCardsSeen = 0;
+            const qint64 shown = statementsCounted();
+            const qint64 counted = Defaults::countTaskPlay();
+            const qint64 nexts = countOf(QStringLiteral("nextTaskIOSAppEvent"));
+            const QPoint onNext = pointOn(card->nextButton);
+            tapAt(onNext);
+            play(c.gap);
+            ASSERT_TRUE(shows(card->nextButton, onNext)) << "the card still lies under the second tap";
+            if (c.doubleClick)
+                secondClickAt(onNext);
+            else
+                tapAt(onNext);
+            play(1.0);
+            EXPECT_EQ(statementsCounted(), shown + 1) << "one deal";
+            EXPECT_EQ(game->cardViews().size(), 1);
+            EXPECT_LE(mostCardsSeen, 2);
+            EXPECT_EQ(Defaults::countTaskPlay(), counted + (punishment ? 0 : 1));
+            EXPECT_EQ(CommonData::shared().countTaskPlayPerSession, punishment ? 0 : 1);
+            EXPECT_EQ(countOf(QStringLiteral("nextTaskIOSAppEvent")), nexts + (punishment ? 0 : 1));
+            EXPECT_TRUE(game->isUserInteractionEnabled());
+        }
+    }
 }
 
 TEST_F(GameViewControllerTest, PicksInQuickSuccessionNeverLayMoreThanTwoCards)
