@@ -172,10 +172,15 @@ void RuleViewController::keyPressEvent(QKeyEvent *event)
     event->accept();
     if (!isFrontScreen(this))
         return;
-    if (next)
+    if (back) {
+        if (NavigationController *navigation = navigationController())
+            navigation->popViewController(true);
+        return;
+    }
+    // A key is a tap on the next button: nothing while the button takes no touches (the
+    // pages are scrolling to the next one), and a key held down is one tap.
+    if (!event->isAutoRepeat() && nextButtonTakesTouches())
         nextButtonPress();
-    else if (NavigationController *navigation = navigationController())
-        navigation->popViewController(true);
 }
 
 void RuleViewController::viewDidLayoutSubviews()
@@ -291,6 +296,11 @@ void RuleViewController::updateCurrentPage()
 void RuleViewController::setNextButtonTouchHandling(bool on)
 {
     nextButton->setAttribute(Qt::WA_TransparentForMouseEvents, !on);
+}
+
+bool RuleViewController::nextButtonTakesTouches() const
+{
+    return !nextButton->testAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 } // namespace vexlo

@@ -20,8 +20,9 @@ class View;
 // opens the full rules. It has no back control: it leads on to the full text, whose back
 // button returns to the menu. Children: "backgroundTitleLabel" with "titleLabel",
 // "collectionView" with the pages "ruleCollectionViewCell0" to "ruleCollectionViewCell3",
-// "bottomView" with "pageControl" and "nextButton". Keys: Return and the right arrow do what
-// the next button does, Escape returns to the menu.
+// "bottomView" with "pageControl" and "nextButton". Keys: Return and the right arrow tap the
+// next button (not while it takes no touches, and a held key taps once), Escape returns to
+// the menu.
 class RuleViewController : public DefaultViewController
 {
     Q_OBJECT
@@ -79,6 +80,7 @@ private:
     void alignTextAreas();
     void updateCurrentPage();
     void setNextButtonTouchHandling(bool on);
+    bool nextButtonTakesTouches() const;
 };
 
 } // namespace vexlo

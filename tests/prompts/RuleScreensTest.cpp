@@ -470,5 +470,59 @@ TEST_F(RuleScreensTest, KeysStepThroughTheRulesAndEscapeLeavesThem)
     EXPECT_EQ(navigation->viewControllers(), QList<ViewController *>{menu});
 }
 
+TEST_F(RuleScreensTest, KeysPressedDuringTheScrollOrHeldDownTurnOnePage)
+{
+    struct Press
+    {
+        Qt::Key key;
+        double after; // seconds after the first press
+        bool autoRepeat;
+    };
+    const double scroll = PagingCollectionView::scrollAnimationDuration;
+    const struct
+    {
+        const char *name;
+        QList<Press> presses;
+    } cases[] = {
+        {"right twice", {{Qt::Key_Right, 0, false}, {Qt::Key_Right, scroll / 2, false}}},
+        {"return then enter", {{Qt::Key_Return, 0, false}, {Qt::Key_Enter, scroll * 0.9, false}}},
+        {"next button then right", {{Qt::Key_unknown, 0, false}, {Qt::Key_Right, scroll / 3, false}}},
+        // The system repeats a held key every 33 ms after a first wait, on past the scroll.
+        {"right held down",
+         {{Qt::Key_Right, 0, false}, {Qt::Key_Right, 0.25, true}, {Qt::Key_Right, 0.283, true},
+          {Qt::Key_Right, 0.316, true}, {Qt::Key_Right, 0.5, true}, {Qt::Key_Right, 0.8, true}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RuleViewController *rules = openRules();
+        QApplication::setActiveWindow(window);
+        PagingCollectionView *pages = rules->collectionView;
+        double now = 0;
+        for (const Press &p : c.presses) {
+            clock().advance(p.after - now);
+            now = p.after;
+            if (p.key == Qt::Key_unknown) {
+                tapAt(rules->nextButton);
+                continue;
+            }
+            QKeyEvent event(QEvent::KeyPress, p.key, Qt::NoModifier, QString(), p.autoRepeat);
+            QApplication::sendEvent(window->focusWidget() ? window->focusWidget() : window, &event);
+        }
+        settle();
+        EXPECT_EQ(navigation->topViewController(), rules);
+        EXPECT_EQ(pages->contentOffset().x(), pages->width());
+        EXPECT_EQ(rules->currentPage, 1);
+        EXPECT_EQ(rules->pageControl->currentPage(), 1);
+        // Next works again once the pages are still.
+        QKeyEvent again(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QApplication::sendEvent(rules, &again);
+        settle();
+        EXPECT_EQ(pages->contentOffset().x(), 2 * pages->width());
+        EXPECT_EQ(rules->currentPage, 2);
+        navigation->popViewController(false);
+        settle();
+    }
+}
+
 } // namespace
 } // namespace vexlo::testing
