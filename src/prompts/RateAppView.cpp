@@ -9,11 +9,14 @@
 #include "DefaultButton.h"
 #include "Defaults.h"
 #include "FittingLabel.h"
+#include "FocusRing.h"
 #include "Fonts.h"
 #include "Image.h"
 #include "Palette.h"
 #include "TranslateHelper.h"
+#include "Window.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -49,6 +52,7 @@ void setTitleFont(FittingLabel *label, double size)
 RateAppView::RateAppView(const QRect &frame, QWidget *parent) : View(parent)
 {
     setObjectName(QStringLiteral("rateAppView"));
+    setFocusPolicy(Qt::StrongFocus);
     setGeometry(frame);
     loadLayout();
     if (!contentView)
@@ -88,13 +92,19 @@ void RateAppView::loadLayout()
         star->setAdjustsImageWhenDisabled(false);
         star->setCursor(Qt::PointingHandCursor);
         star->setAccessibleName(accessibleText(AccessibleName::StarRating).arg(tag));
+        star->setFocusPolicy(Qt::TabFocus);
+        star->installEventFilter(this);
         connect(star, &Button::clicked, this, [this, star] { starButtonPress(star); });
     }
 
     actionButton = new DefaultButton(mainView);
     actionButton->setObjectName(QStringLiteral("actionButton"));
     actionButton->setCursor(Qt::PointingHandCursor);
+    actionButton->setFocusPolicy(Qt::TabFocus);
+    actionButton->installEventFilter(this);
     connect(actionButton.data(), &Button::clicked, this, &RateAppView::actionButtonPress);
+
+    new FocusRing(this);
 }
 
 void RateAppView::setupView()
@@ -156,6 +166,10 @@ void RateAppView::starButtonPress(Button *sender)
 {
     if (!sender)
         return;
+    // The stars are about to go off and remind later away: the focus waits on the prompt
+    // itself, so that the keys stay here until it has gone.
+    if (QWidget *focus = window()->focusWidget(); focus && isAncestorOf(focus))
+        setFocus(Qt::OtherFocusReason);
     showThanksTitle();
     selectedStar = sender->property(tagProperty).toInt();
     actionButton->hide();
@@ -217,6 +231,138 @@ void RateAppView::layoutSubviews()
 void RateAppView::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
+}
+
+QList<Button *> RateAppView::focusableControls() const
+{
+    QList<Button *> controls = starButtons();
+    controls.append(actionButton.data());
+    controls.removeIf([](const Button *control) {
+        return !control || control->isHidden() || !control->isEnabled();
+    });
+    return controls;
+}
+
+void RateAppView::moveFocusTo(Button *control)
+{
+    // As Tab would, so that the ring shows.
+    if (control)
+        control->setFocus(Qt::TabFocusReason);
+}
+
+bool RateAppView::handleKey(QKeyEvent *event)
+{
+    auto *focus = qobject_cast<Button *>(window()->focusWidget());
+    const QList<Button *> controls = focusableControls();
+    if (!controls.contains(focus))
+        focus = nullptr;
+    const QList<Button *> stars = starButtons();
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Back:
+        // Only while the question is up; the thanks go by themselves.
+        if (actionButton && controls.contains(actionButton.data()))
+            actionButton->click();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_Select:
+        // A key held down answers once; with nothing focused, a stray key answers nothing.
+        if (focus && !event->isAutoRepeat())
+            focus->click();
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const int index = int(stars.indexOf(focus));
+        if (index < 0) {
+            if (!focus && !controls.isEmpty())
+                moveFocusTo(controls.first());
+            return true;
+        }
+        const int target = index + (event->key() == Qt::Key_Right ? 1 : -1);
+        if (target >= 0 && target < stars.size() && controls.contains(stars.at(target)))
+            moveFocusTo(stars.at(target));
+        return true;
+    }
+    case Qt::Key_Down:
+        if (!focus && !controls.isEmpty())
+            moveFocusTo(controls.first());
+        else if (stars.contains(focus) && controls.contains(actionButton.data()))
+            moveFocusTo(actionButton);
+        return true;
+    case Qt::Key_Up:
+        if (!focus && !controls.isEmpty())
+            moveFocusTo(controls.first());
+        else if (focus && focus == actionButton)
+            moveFocusTo(lastFocusedStar && controls.contains(lastFocusedStar.data())
+                            ? lastFocusedStar.data()
+                            : controls.first());
+        return true;
+    default:
+        return false;
+    }
+}
+
+void RateAppView::keyPressEvent(QKeyEvent *event)
+{
+    handleKey(event);
+    // Nothing goes through to the screen beneath while the prompt is up.
+    event->accept();
+}
+
+bool RateAppView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress)
+        return handleKey(static_cast<QKeyEvent *>(event));
+    if (event->type() == QEvent::FocusIn)
+        if (auto *star = qobject_cast<Button *>(watched); star && starButtons().contains(star))
+            lastFocusedStar = star;
+    return View::eventFilter(watched, event);
+}
+
+bool RateAppView::focusNextPrevChild(bool next)
+{
+    if (!isVisible())
+        return View::focusNextPrevChild(next);
+    // Tab cycles through the prompt's own controls: the screen beneath is out of reach.
+    const QList<Button *> controls = focusableControls();
+    if (controls.isEmpty())
+        return true;
+    const int count = int(controls.size());
+    const int current = int(controls.indexOf(qobject_cast<Button *>(window()->focusWidget())));
+    const int target =
+        current < 0 ? (next ? 0 : count - 1) : (current + (next ? 1 : -1) + count) % count;
+    controls.at(target)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void RateAppView::showEvent(QShowEvent *event)
+{
+    View::showEvent(event);
+    if (event->spontaneous())
+        return;
+    QWidget *focus = window()->focusWidget();
+    if (focus && focus != this && !isAncestorOf(focus))
+        focusBeforePrompt = focus;
+    // Under a screen presented over the window (an alert, the share sheet), that screen
+    // keeps the keys.
+    if (const auto *host = qobject_cast<const Window *>(window()))
+        if (host->topmostViewController() != host->rootViewController())
+            return;
+    setFocus(Qt::OtherFocusReason);
+}
+
+void RateAppView::hideEvent(QHideEvent *event)
+{
+    View::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    // The keys go back to where they were before the prompt came up.
+    QWidget *focus = window()->focusWidget();
+    if (focus && (focus == this || isAncestorOf(focus)) && focusBeforePrompt &&
+        focusBeforePrompt->isVisible())
+        focusBeforePrompt->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace vexlo

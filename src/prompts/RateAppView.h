@@ -7,9 +7,11 @@
 
 #include <QList>
 #include <QPointer>
+#include <QWidget>
 
 #include <functional>
 
+class QKeyEvent;
 class QMouseEvent;
 
 namespace vexlo {
@@ -21,6 +23,12 @@ namespace vexlo {
 // logs "Reviews" and resets the two stored rate-prompt values. Children: "contentView",
 // "mainView", "titleLabel", "buttonsStackView" with "starButton1" to "starButton5", and
 // "actionButton".
+//
+// From the keyboard: the prompt takes the keys from the screen beneath while it is up and
+// gives them back when it goes. Tab and Shift+Tab cycle through the stars and the
+// remind-later button, Left and Right move along the stars, Down goes to remind later and Up
+// back to the stars; a ring shows where the focus is. Return, Enter and Space press the
+// control the focus is on (nothing while none is), Escape is remind later.
 class RateAppView : public View
 {
     Q_OBJECT
@@ -57,12 +65,26 @@ public:
 protected:
     void layoutSubviews() override;
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void loadLayout();
     void setupView();
     void showQuestionTitle();
     void showThanksTitle();
+    // The keys of the prompt, whichever of its controls has the focus; true when used.
+    bool handleKey(QKeyEvent *event);
+    // The stars and remind later, in Tab order, as far as they take the focus now.
+    QList<Button *> focusableControls() const;
+    void moveFocusTo(Button *control);
+
+    QPointer<QWidget> focusBeforePrompt;
+    // The star the focus was last on, where Up from remind later goes back to.
+    QPointer<Button> lastFocusedStar;
 };
 
 } // namespace vexlo
