@@ -47,6 +47,43 @@ private:
 
 namespace json = simdjson::ondemand;
 
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Whether a number token is written as JSON allows: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+// JSON sets no range, so 99999999999999999999 and 1e400 are numbers as good as 7.
+bool isJsonNumber(std::string_view token)
+{
+    size_t i = 0;
+    const auto digits = [&] {
+        const size_t start = i;
+        while (i < token.size() && isDigit(token[i]))
+            ++i;
+        return i > start;
+    };
+    if (i < token.size() && token[i] == '-')
+        ++i;
+    if (i < token.size() && token[i] == '0')
+        ++i;
+    else if (!digits())
+        return false;
+    if (i < token.size() && token[i] == '.') {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+        ++i;
+        if (i < token.size() && (token[i] == '+' || token[i] == '-'))
+            ++i;
+        if (!digits())
+            return false;
+    }
+    return i == token.size();
+}
+
 // Reads a value the import does not keep, to its end, so that a malformed one fails the
 // file just as a full parse would.
 simdjson::error_code consume(json::value value)
@@ -80,8 +117,14 @@ simdjson::error_code consume(json::value value)
         }
         return simdjson::SUCCESS;
     }
-    case json::json_type::number:
-        return value.get_number().error();
+    case json::json_type::number: {
+        // The import keeps no number (a number where an integer belongs counts as missing),
+        // so only its spelling is checked. Converting it would refuse one beyond the range of
+        // a double or a 64-bit integer, and with it the whole file.
+        std::string_view token = value.raw_json_token();
+        token = token.substr(0, token.find_last_not_of(" \t\n\r") + 1);
+        return isJsonNumber(token) ? simdjson::SUCCESS : simdjson::NUMBER_ERROR;
+    }
     case json::json_type::string:
         return value.get_string().error();
     case json::json_type::boolean:

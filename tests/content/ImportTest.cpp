@@ -143,6 +143,14 @@ TEST_F(ImportTest, IntegersAreTakenOnlyFromStringsOfDecimalDigitsWithin32Bits)
         {R"("7.0")", -1},
         {"\"\xef\xbc\x97\"", -1}, // a full-width seven
         {"7", -1},                // a JSON number counts as missing
+        // ... whatever its size: none of these may cost the file its other rows
+        {"99999999999999999999", -1},
+        {"-99999999999999999999", -1},
+        {"18446744073709551616", -1},
+        {"1e400", -1},
+        {"-1e400", -1},
+        {"1e-400", -1},
+        {"123456789012345678901234567890.5E+999", -1},
         {"true", -1},
         {"null", -1},
         {R"(["7"])", -1},
@@ -166,7 +174,8 @@ TEST_F(ImportTest, CardsTakeEveryFieldAndDefaultWhatIsMissingOrOfAnotherType)
     putContent({{QStringLiteral("punish_task"), QByteArray(R"([
       {"id": "5001", "level": "3", "pack_id": "17", "category_id": "2", "img": "kiss.svg",
        "locale": "it", "text": "Bacia chi sta <X> \"per <A> secondi\"\n😀", "extra": {"deep": [1, true, null]}},
-      {"id": "5002", "pack_id": 12, "img": 5, "locale": null, "text": ["x"]},
+      {"id": "5002", "pack_id": 12, "img": 5, "locale": null, "text": ["x"], "level": 1e400,
+       "category_id": -99999999999999999999, "extra": [1e999, {"n": 99999999999999999999}]},
       {"id": "5003", "text": ""},
       12,
       "a string",
@@ -188,6 +197,8 @@ TEST_F(ImportTest, CardsTakeEveryFieldAndDefaultWhatIsMissingOrOfAnotherType)
 
     EXPECT_EQ(p[1]->punish_id(), 5002);
     EXPECT_EQ(p[1]->pack_id(), -1); // the JSON number 12 counts as missing
+    EXPECT_EQ(p[1]->level(), -1);   // so do numbers beyond any range
+    EXPECT_EQ(p[1]->category_id(), -1);
     EXPECT_TRUE(p[1]->img().isNull());
     EXPECT_TRUE(p[1]->locale().isNull());
     EXPECT_TRUE(p[1]->text().isNull());
@@ -269,6 +280,11 @@ TEST_F(ImportTest, AFileThatIsMissingOrMalformedAnywhereGivesNoRowsAndTheOthersS
         {"text after the array", R"([{"id": "1"}] x)"},
         {"a bad literal in an unused key", R"([{"id": "1"}, {"id": "2", "seen": tru}])"},
         {"a bad number in an unused key", R"([{"id": "1"}, {"id": "2", "size": 1.2.3}])"},
+        {"a number with a leading zero", R"([{"id": "1"}, {"id": "2", "size": 012}])"},
+        {"a number without fraction digits", R"([{"id": "1"}, {"id": 2.}])"},
+        {"a number without exponent digits", R"([{"id": "1"}, {"id": "2", "size": 1e+}])"},
+        {"a lone minus", R"([{"id": "1"}, {"id": "2", "size": -}])"},
+        {"a number glued to a letter", R"([{"id": "1"}, {"id": 1e400x}])"},
         {"a bad escape", R"([{"id": "1"}, {"id": "2", "text": "\q"}])"},
         {"not UTF-8", "[{\"id\": \"1\"}, {\"id\": \"2\", \"text\": \"\xff\xfe\"}]"},
         {"empty", ""},
