@@ -22,6 +22,8 @@
 #include <QJsonObject>
 #include <QtDebug>
 
+#include <limits>
+
 namespace vexlo {
 
 const QString AppDelegate::gcmMessageIDKey = QStringLiteral("gcm.message_id");
@@ -76,7 +78,10 @@ bool AppDelegate::launchApplication()
     prepareContent();
 
     AnalyticsHelper::logEvent(events::sessionStart);
-    Defaults::setCountOpenAppForRateView(Defaults::countOpenAppForRateView() + 1);
+    // Counted up to the largest value the counter holds, and kept there.
+    const qint64 launches = Defaults::countOpenAppForRateView();
+    if (launches < std::numeric_limits<qint64>::max())
+        Defaults::setCountOpenAppForRateView(launches + 1);
     return true;
 }
 

@@ -209,7 +209,7 @@ void CoreDataManager::deleteAllObjects(const QString &entityName)
     if (!all.ok()) {
         qWarning().noquote() << QStringLiteral("Detele all data in ") + entityName
                                     + QLatin1String(" error : ") + all.error->description + u' '
-                                    + all.error->toString();
+                                    + all.error->entriesString();
         return;
     }
     for (ManagedObject *object : all.objects)

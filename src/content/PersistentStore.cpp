@@ -98,10 +98,20 @@ bool knownWhole(const QString &storePath)
 void markWhole(const QString &storePath)
 {
     const auto stamp = fileStamp(storePath);
-    QFile mark(checkedMarkPath(storePath));
-    if (!stamp || !mark.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!stamp)
         return; // a missing mark only costs the next launch a full check
-    mark.write(stampText(*stamp));
+    // Owner-only like the store itself, also when an earlier run left the mark open to all.
+    const QString path = checkedMarkPath(storePath);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    const QByteArray text = stampText(*stamp);
+    const bool written = ::fchmod(fd, 0600) == 0 &&
+                         ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    ::close(fd);
+    if (!written)
+        QFile::remove(path);
 }
 
 void forgetWhole(const QString &storePath)

@@ -16,6 +16,8 @@ struct StoreError
 
     // "<description>, {Key = value; ...}", the form the store logs after "Unresolved error ".
     QString toString() const;
+    // The entries alone: "{domain = ...; code = ...; Key = value; ...}".
+    QString entriesString() const;
 };
 
 } // namespace vexlo

@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <limits>
+
 namespace vexlo::testing {
 namespace {
 
@@ -133,6 +135,16 @@ TEST_F(LaunchTest, LostSettingsNeverDoubleTheContent)
     ASSERT_TRUE(QFile::remove(Environment::current().userDefaults().filePath()));
     launch();
     EXPECT_EQ(statementCount(), 1);
+}
+
+TEST_F(LaunchTest, TheLaunchCounterStopsAtItsLargestValue)
+{
+    relaunch();
+    Defaults::setCountOpenAppForRateView(std::numeric_limits<qint64>::max() - 1);
+    launch();
+    EXPECT_EQ(Defaults::countOpenAppForRateView(), std::numeric_limits<qint64>::max());
+    launch();
+    EXPECT_EQ(Defaults::countOpenAppForRateView(), std::numeric_limits<qint64>::max());
 }
 
 TEST_F(LaunchTest, ADecidedTrackingAnswerIsAppliedDuringLaunch)

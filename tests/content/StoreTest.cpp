@@ -196,6 +196,51 @@ TEST_F(StoreTest, DeleteAllObjectsMarksAndTheNextSaveDeletes)
     EXPECT_EQ(scalar("SELECT group_concat(text_id) FROM Text"), "3");
 }
 
+TEST_F(StoreTest, AFetchThatFailsInsideDeleteAllIsReportedOnceAndDeletesNothing)
+{
+    addText(1, 10, QStringLiteral("en"));
+    ASSERT_TRUE(manager().saveContext());
+    ::testing::internal::CaptureStderr();
+    manager().deleteAllObjects(QStringLiteral("Nope"));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    // The description, a blank and the entries: the description only once.
+    EXPECT_NE(
+        log.find(
+            "Detele all data in Nope error : Unknown entity Nope {domain = VexloStore; code = 1}"),
+        std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Unknown entity Nope"), log.rfind("Unknown entity Nope")) << log;
+    EXPECT_FALSE(context().hasChanges());
+    EXPECT_EQ(texts().size(), 1u);
+}
+
+TEST_F(StoreTest, EveryFileOfTheStoreIsOwnerOnly)
+{
+    const auto expectOwnerOnly = [&](const char *when) {
+        const auto groupOrOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                   QFileDevice::ReadOther | QFileDevice::WriteOther;
+        for (const QFileInfo &file : QDir(dataDir()).entryInfoList(
+                 {QStringLiteral("SingleViewCoreData.sqlite*")}, QDir::Files))
+            EXPECT_EQ(file.permissions() & groupOrOthers, 0)
+                << when << ": " << file.fileName().toStdString();
+    };
+    const QString mark = storePath() + QLatin1String("-checked");
+    addText(1, 10, QStringLiteral("en"));
+    ASSERT_TRUE(manager().saveContext());
+    ASSERT_TRUE(QFile::exists(storePath() + QLatin1String("-wal")));
+    expectOwnerOnly("open");
+    relaunch(); // closed: what was checked is marked
+    ASSERT_TRUE(QFile::exists(mark));
+    expectOwnerOnly("closed");
+
+    // A mark that an earlier version of the program left readable by all.
+    ASSERT_TRUE(QFile::setPermissions(mark, QFile::permissions(mark) | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
+    EXPECT_EQ(texts().size(), 1u);
+    relaunch();
+    expectOwnerOnly("marked again");
+}
+
 TEST_F(StoreTest, AFailedSaveKeepsTheFileAndTheChangesForTheNextSave)
 {
     Text *t = addText(1, 10, QStringLiteral("en"));
