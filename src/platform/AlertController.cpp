@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "SystemFont.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -15,6 +16,16 @@ constexpr int textMargin = 16;
 const QColor systemBlue(0x00, 0x7A, 0xFF);
 const QColor systemRed(0xFF, 0x3B, 0x30);
 const QColor separatorColor(0x3C, 0x3C, 0x43, 0x4A);
+const QColor focusShade(0xE5, 0xE5, 0xEA);
+// Room a title keeps on each side of its button.
+constexpr double titleMargin = 8.0;
+constexpr double smallestTitleScale = 0.6;
+
+QFont actionFont(const AlertController::Action &action)
+{
+    return systemFont(17, action.style == AlertController::Action::Style::Cancel ? QFont::Bold
+                                                                                 : QFont::Normal);
+}
 
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text, const QFont &font)
 {
@@ -54,6 +65,8 @@ void AlertController::addAction(const Action &action)
     button->setTitle(action.title, Button::State::Normal);
     button->setAccessibleName(action.title);
     button->setFocusPolicy(Qt::TabFocus);
+    button->setTitleMinimumScaleFactor(smallestTitleScale);
+    button->installEventFilter(this);
     connect(button, &Button::clicked, this, [this, index] { triggerAction(index); });
     buttons.append(button);
     auto *line = new QWidget(card);
@@ -103,16 +116,14 @@ void AlertController::viewDidLayoutSubviews()
         y += h;
     }
     y += 20;
-    // Two actions sit side by side; one, or more than two, are stacked.
-    const bool sideBySide = buttons.size() == 2;
+    const bool sideBySide = actionsSideBySide();
     for (int i = 0; i < buttons.size(); ++i) {
         const Action &action = actionList.at(i);
         Button *button = buttons.at(i);
         const QColor color = action.style == Action::Style::Destructive ? systemRed : systemBlue;
         button->setTitleColor(color, Button::State::Normal);
         button->setTitleColor(color.lighter(130), Button::State::Highlighted);
-        button->setTitleFont(
-            systemFont(17, action.style == Action::Style::Cancel ? QFont::Bold : QFont::Normal));
+        button->setTitleFont(actionFont(action));
         if (sideBySide) {
             const int half = cardWidth / 2;
             button->setGeometry(i * half, y, half, actionHeight);
@@ -126,6 +137,27 @@ void AlertController::viewDidLayoutSubviews()
     const int rows = sideBySide ? 1 : int(buttons.size());
     const int height = y + rows * actionHeight;
     card->setGeometry((width() - cardWidth) / 2, (this->height() - height) / 2, cardWidth, height);
+}
+
+bool AlertController::actionsSideBySide() const
+{
+    if (actionList.size() != 2)
+        return false;
+    const double room = cardWidth / 2.0 - 2 * titleMargin;
+    for (const Action &action : actionList)
+        if (QFontMetricsF(actionFont(action)).horizontalAdvance(action.title) > room)
+            return false;
+    return true;
+}
+
+bool AlertController::eventFilter(QObject *watched, QEvent *event)
+{
+    // The action the keyboard is on is shaded, as the phone shades the one under a finger.
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        if (auto *button = qobject_cast<Button *>(watched); button && buttons.contains(button))
+            button->setBackgroundColor(event->type() == QEvent::FocusIn ? focusShade
+                                                                        : QColor(Qt::transparent));
+    return ViewController::eventFilter(watched, event);
 }
 
 int AlertController::returnActionIndex() const
@@ -155,10 +187,15 @@ void AlertController::keyPressEvent(QKeyEvent *event)
     }
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        triggerAction(returnActionIndex());
+    case Qt::Key_Enter: {
+        const int focused = int(buttons.indexOf(qobject_cast<Button *>(window()->focusWidget())));
+        if (focused >= 0)
+            triggerAction(focused);
+        else if (returnWithoutFocus)
+            triggerAction(returnActionIndex());
         event->accept();
         return;
+    }
     case Qt::Key_Escape:
     case Qt::Key_Back:
         triggerAction(escapeActionIndex());

@@ -19,10 +19,15 @@ class View;
 // the alert and then runs the action's handler. Children: "alertCard", "alertTitleLabel",
 // "alertMessageLabel" and one button per action, "alertAction0", "alertAction1", ...
 //
+// Two actions sit side by side when both titles fit in half the card, as on the phone;
+// otherwise they are stacked, each title shrinking as far as it must to show whole.
+//
 // From the keyboard, as a desktop dialog: the alert takes the focus once it has appeared
-// (see ViewController::present), Tab moves between its actions, Space presses the one
-// outlined, Return chooses the emphasised action (the one drawn bold, else the last) and
-// Escape the first action that is not emphasised (or the only one).
+// (see ViewController::present), Tab moves between its actions and shades the one it is on,
+// Space presses that one, Return presses it too or, with none, chooses the emphasised action
+// (the one drawn bold, else the last), and Escape chooses the first action that is not
+// emphasised (or the only one). A question where neither answer may be given by a stray key
+// turns Return's choice off (`setReturnChoosesWithoutFocus(false)`).
 class AlertController : public ViewController
 {
     Q_OBJECT
@@ -60,11 +65,15 @@ public:
     // The actions Return and Escape choose; -1 when there is none.
     int returnActionIndex() const;
     int escapeActionIndex() const;
+    void setReturnChoosesWithoutFocus(bool on) { returnWithoutFocus = on; }
+    // Whether the actions are side by side (two short titles) rather than stacked.
+    bool actionsSideBySide() const;
 
 protected:
     void viewDidLoad() override;
     void viewDidLayoutSubviews() override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QString alertTitle;
@@ -76,6 +85,7 @@ private:
     QLabel *messageLabel = nullptr;
     QList<Button *> buttons;
     QList<QWidget *> separators;
+    bool returnWithoutFocus = true;
 };
 
 } // namespace vexlo

@@ -1,5 +1,6 @@
 #include "Bundle.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -39,6 +40,16 @@ std::optional<QString> Bundle::shortVersion() const
     if (!v.isString())
         return std::nullopt;
     return v.toString();
+}
+
+QString Bundle::displayName() const
+{
+    for (const char *key : {"CFBundleDisplayName", "CFBundleName"}) {
+        const QString name = info.value(QLatin1String(key)).toString().trimmed();
+        if (!name.isEmpty())
+            return name;
+    }
+    return QCoreApplication::applicationName();
 }
 
 } // namespace vexlo

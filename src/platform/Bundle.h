@@ -22,6 +22,9 @@ public:
     const QJsonObject &infoDictionary() const { return info; }
     // "CFBundleShortVersionString" when it is present and a string.
     std::optional<QString> shortVersion() const;
+    // The program's name as the system shows it in its own dialogs: "CFBundleDisplayName",
+    // else "CFBundleName", else the executable's name.
+    QString displayName() const;
 
 private:
     QString root;

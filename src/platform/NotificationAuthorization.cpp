@@ -97,9 +97,10 @@ NotificationAuthorization::Prompt NotificationAuthorization::systemDialog()
             answer(std::nullopt);
             return;
         }
-        auto *alert = new AlertController(
-            SystemTexts::text(SystemTexts::Key::NotificationsQuestion).arg(QStringLiteral("Vexlo")),
-            SystemTexts::text(SystemTexts::Key::NotificationsExplanation));
+        auto *alert =
+            new AlertController(SystemTexts::text(SystemTexts::Key::NotificationsQuestion)
+                                    .arg(Environment::current().bundle().displayName()),
+                                SystemTexts::text(SystemTexts::Key::NotificationsExplanation));
         alert->setObjectName(QStringLiteral("notificationPermissionDialog"));
         alert->addAction({SystemTexts::text(SystemTexts::Key::DontAllow),
                           AlertController::Action::Style::Default, [answer] { answer(false); }});

@@ -1,5 +1,7 @@
 #include "SystemTexts.h"
 
+#include "Environment.h"
+
 #include <QHash>
 #include <QLocale>
 
@@ -10,6 +12,20 @@ QString &fixedLanguage()
 {
     static QString code;
     return code;
+}
+
+// One per environment, so that a new launch starts from the device's language again.
+struct InterfaceLanguage
+{
+    QString code;
+};
+
+bool isOffered(const QString &code)
+{
+    for (const char *offered : {"en", "ru", "de", "es", "it"})
+        if (code == QLatin1String(offered))
+            return true;
+    return false;
 }
 
 using K = SystemTexts::Key;
@@ -49,6 +65,26 @@ const Row rows[] = {
     {K::TakePhoto, "Take Photo", "Снять фото", "Foto aufnehmen", "Hacer foto", "Scatta foto"},
     {K::Copied, "Copied", "Скопировано", "Kopiert", "Copiado", "Copiato"},
     {K::Done, "Done", "Готово", "Fertig", "OK", "Fine"},
+    {K::TrackingQuestion,
+     "Allow \u201C%1\u201D to track your activity across other companies\u2019 apps and "
+     "websites?",
+     "Разрешить приложению \u00AB%1\u00BB отслеживать Ваши действия в приложениях и на "
+     "веб-сайтах других компаний?",
+     "Erlauben, dass \u201E%1\u201C deine Aktivit\u00E4ten in Apps und auf Websites anderer "
+     "Unternehmen erfasst?",
+     "\u00BFPermitir que \u00AB%1\u00BB rastree tu actividad en las apps y sitios web de otras "
+     "empresas?",
+     "Consentire a \u201C%1\u201D di tracciare le tue attivit\u00E0 su app e siti web di altre "
+     "aziende?"},
+    // The game's own reason for asking, which the system shows under its question.
+    {K::TrackingExplanation, "Your answer decides whether usage statistics are collected.",
+     "От Вашего ответа зависит, будет ли собираться статистика использования.",
+     "Deine Antwort entscheidet, ob Nutzungsstatistiken erfasst werden.",
+     "Tu respuesta decide si se recopilan estad\u00EDsticas de uso.",
+     "La tua risposta decide se vengono raccolte statistiche di utilizzo."},
+    {K::AskAppNotToTrack, "Ask App Not to Track", "Попросить приложение не отслеживать",
+     "App bitten, kein Tracking durchzuf\u00FChren", "Pedir a la app que no rastree",
+     "Chiedi all\u2019app di non tracciare"},
 };
 
 } // namespace
@@ -57,6 +93,10 @@ QString SystemTexts::language()
 {
     if (!fixedLanguage().isEmpty())
         return fixedLanguage();
+    if (Environment::isInstalled())
+        if (const QString &code = Environment::current().shared<InterfaceLanguage>().code;
+            !code.isEmpty())
+            return code;
     switch (QLocale::system().language()) {
     case QLocale::Russian:
         return QStringLiteral("ru");
@@ -74,6 +114,13 @@ QString SystemTexts::language()
 void SystemTexts::setLanguageForTesting(const QString &code)
 {
     fixedLanguage() = code.toLower();
+}
+
+void SystemTexts::setInterfaceLanguage(const QString &code)
+{
+    // A code none of the texts are written in leaves the device's language in force.
+    const QString lower = code.trimmed().toLower();
+    Environment::current().shared<InterfaceLanguage>().code = isOffered(lower) ? lower : QString();
 }
 
 QString SystemTexts::text(Key key)

@@ -5,8 +5,9 @@
 namespace vexlo {
 
 // The texts of the platform's own dialogs and sheets (share sheet, camera, permission
-// questions, settings page), in the device's language as the phone shows them: Russian,
-// German, Spanish, Italian, else English.
+// questions, settings page). They are shown inside the game's window, so they speak the
+// language the player chose for the game, once the program has said which; until then the
+// device's: Russian, German, Spanish, Italian, else English.
 class SystemTexts
 {
 public:
@@ -24,11 +25,17 @@ public:
         TakePhoto,
         Copied,
         Done,
+        TrackingQuestion,
+        TrackingExplanation,
+        AskAppNotToTrack,
     };
     static QString text(Key key);
     // The two-letter code of the language the texts are in; tests may fix it.
     static QString language();
     static void setLanguageForTesting(const QString &code);
+    // The game's interface language (its two-letter code, in either case), kept for the
+    // current environment; empty goes back to the device's language.
+    static void setInterfaceLanguage(const QString &code);
 };
 
 } // namespace vexlo

@@ -1,16 +1,97 @@
 #include "TrackingAuthorization.h"
 
+#include "AlertController.h"
 #include "Environment.h"
+#include "SystemTexts.h"
+#include "Window.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QEvent>
+#include <QPointer>
 
 namespace vexlo {
 namespace {
+
 const QString kKey = QStringLiteral("trackingAuthorizationStatus");
+
+// The screen a question can be presented over now: the top one of the key window, once
+// that window is on screen and its root screen has appeared.
+ViewController *screenToAskOver()
+{
+    Window *window = Window::keyWindow();
+    if (!window || !window->isVisible())
+        return nullptr;
+    ViewController *root = window->rootViewController();
+    return root && root->isAppeared() ? window->topmostViewController() : nullptr;
 }
+
+// Runs `ask` over the key window's top screen as soon as a window is shown and its screen
+// has appeared.
+class WhenWindowShown : public QObject
+{
+public:
+    explicit WhenWindowShown(std::function<void(ViewController *)> ask) : ask(std::move(ask))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The window's first screen appears while the window shows; the question comes
+        // right after, on the main queue.
+        if (event->type() == QEvent::Show && qobject_cast<Window *>(watched) && !posted) {
+            posted = true;
+            QPointer<WhenWindowShown> self(this);
+            Environment::current().scheduler().async([self] {
+                if (self)
+                    self->tryAsking();
+            });
+        }
+        return false;
+    }
+
+    void tryAsking()
+    {
+        posted = false;
+        ViewController *top = screenToAskOver();
+        if (!top)
+            return;
+        QCoreApplication::instance()->removeEventFilter(this);
+        ask(top);
+        deleteLater();
+    }
+
+private:
+    std::function<void(ViewController *)> ask;
+    bool posted = false;
+};
+
+// The question waiting for a window, if one is; it waits no longer than the environment
+// that asked it.
+struct PendingQuestion
+{
+    QPointer<WhenWindowShown> waiter;
+    ~PendingQuestion() { delete waiter.data(); }
+};
+
+void askTrackingOver(ViewController *top, const std::function<void(bool)> &answer)
+{
+    const QString name = Environment::current().bundle().displayName();
+    auto *alert =
+        new AlertController(SystemTexts::text(SystemTexts::Key::TrackingQuestion).arg(name),
+                            SystemTexts::text(SystemTexts::Key::TrackingExplanation));
+    alert->setObjectName(QStringLiteral("trackingDialog"));
+    // Neither answer is emphasised, and Return gives neither unless the keyboard is on it.
+    alert->setReturnChoosesWithoutFocus(false);
+    alert->addAction({SystemTexts::text(SystemTexts::Key::AskAppNotToTrack),
+                      AlertController::Action::Style::Default, [answer] { answer(false); }});
+    alert->addAction({SystemTexts::text(SystemTexts::Key::Allow),
+                      AlertController::Action::Style::Default, [answer] { answer(true); }});
+    top->present(alert, true);
+}
+
+} // namespace
 
 TrackingAuthorization::TrackingAuthorization()
     : answers(QDir(Environment::current().dataDirectory()).filePath(QLatin1String(fileName))),
@@ -58,23 +139,16 @@ void TrackingAuthorization::requestTrackingAuthorization(std::function<void(Stat
 TrackingAuthorization::Prompt TrackingAuthorization::systemDialog()
 {
     return [](std::function<void(bool)> answer) {
-        auto *box = new QMessageBox(QApplication::activeWindow());
-        box->setObjectName(QStringLiteral("trackingDialog"));
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setIcon(QMessageBox::NoIcon);
-        box->setText(QStringLiteral("Allow \u201CVexlo\u201D to track your activity across other "
-                                    "companies\u2019 apps and websites?"));
-        box->setInformativeText(QStringLiteral("Your answer decides whether usage statistics are collected."));
-        QPushButton *deny = box->addButton(QStringLiteral("Ask App Not to Track"), QMessageBox::RejectRole);
-        QPushButton *allow = box->addButton(QStringLiteral("Allow"), QMessageBox::AcceptRole);
-        deny->setObjectName(QStringLiteral("denyButton"));
-        allow->setObjectName(QStringLiteral("allowButton"));
-        // Closed without a choice (the program quitting under it), the question stays open.
-        QObject::connect(box, &QMessageBox::finished, box, [box, allow, answer](int) {
-            if (box->clickedButton())
-                answer(box->clickedButton() == allow);
-        });
-        box->open();
+        if (ViewController *top = screenToAskOver()) {
+            askTrackingOver(top, answer);
+            return;
+        }
+        if (!QCoreApplication::instance())
+            return;
+        PendingQuestion &pending = Environment::current().shared<PendingQuestion>();
+        delete pending.waiter.data();
+        pending.waiter =
+            new WhenWindowShown([answer](ViewController *top) { askTrackingOver(top, answer); });
     };
 }
 

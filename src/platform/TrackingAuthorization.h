@@ -10,8 +10,9 @@ namespace vexlo {
 class Scheduler;
 
 // Whether the user lets the game's analytics follow them. The question is asked once, in a
-// system-style dialog; the answer is kept in the data directory and given back from then
-// on without asking again.
+// system-style alert inside the game's window; the answer is kept in the data directory and
+// given back from then on without asking again. A question still open when the program ends
+// stays undetermined and is asked again at the next launch.
 class TrackingAuthorization
 {
 public:
@@ -30,6 +31,9 @@ public:
     void setPrompt(Prompt prompt) { ask = std::move(prompt); }
     void setStatus(Status status);
 
+    // The system-style alert, presented over the key window's top screen, in the system
+    // texts' language, with the program's name from the bundle. Asked before the window is
+    // on screen, it waits until it is.
     static Prompt systemDialog();
     static constexpr const char *fileName = "permissions.jsonl";
 

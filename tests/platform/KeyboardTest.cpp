@@ -107,10 +107,13 @@ TEST_F(KeyboardTest, TabCyclesThroughTheAlertsActionsAndSpacePresses)
     EXPECT_EQ(first->accessibleName(), QStringLiteral("No"));
     EXPECT_EQ(alert->accessibleName(), QStringLiteral("Title"));
     // Tab never reaches the control beneath the alert.
-    const std::vector<QWidget *> expected{first, second, first, second};
-    for (QWidget *next : expected) {
+    const std::vector<Button *> expected{first, second, first, second};
+    for (Button *next : expected) {
         press(Qt::Key_Tab);
         EXPECT_EQ(focused(), next);
+        Button *other = next == first ? second : first;
+        EXPECT_NE(next->backgroundColor().alpha(), 0) << "the action the keys are on is shaded";
+        EXPECT_EQ(other->backgroundColor().alpha(), 0);
     }
     press(Qt::Key_Backtab);
     EXPECT_EQ(focused(), first);

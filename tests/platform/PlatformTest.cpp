@@ -2,6 +2,7 @@
 #include "Environment.h"
 #include "VexloTest.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 
 #include <vector>
@@ -29,6 +30,31 @@ TEST_F(PlatformTest, ShortVersionComesFromTheInfoDictionaryOnlyAsAString)
     EXPECT_FALSE(Environment::current().bundle().shortVersion().has_value());
     setBundleInfo(QJsonObject{});
     EXPECT_FALSE(Environment::current().bundle().shortVersion().has_value());
+}
+
+TEST_F(PlatformTest, TheProgramsNameComesFromTheInfoDictionary)
+{
+    const QString display = QStringLiteral("CFBundleDisplayName");
+    const QString name = QStringLiteral("CFBundleName");
+    const struct
+    {
+        QJsonObject info;
+        QString shown;
+    } cases[] = {
+        {{{display, QStringLiteral("Vexlo!")}, {name, QStringLiteral("Vexlo")}},
+         QStringLiteral("Vexlo!")},
+        {{{display, QStringLiteral("  ")}, {name, QStringLiteral("Vexlo Party")}},
+         QStringLiteral("Vexlo Party")},
+        {{{display, 7}, {name, QStringLiteral("Vexlo")}}, QStringLiteral("Vexlo")},
+        // Nothing usable: the executable's name, never an empty one.
+        {{{name, QJsonValue()}}, QCoreApplication::applicationName()},
+        {{}, QCoreApplication::applicationName()},
+    };
+    for (const auto &c : cases) {
+        setBundleInfo(c.info);
+        EXPECT_EQ(Environment::current().bundle().displayName(), c.shown) << c.shown.toStdString();
+    }
+    EXPECT_FALSE(QCoreApplication::applicationName().isEmpty());
 }
 
 TEST_F(PlatformTest, ManualClockRunsTasksInTimeOrderOnlyWhenAdvanced)

@@ -138,6 +138,7 @@ TEST_F(SystemServicesTest, AQuestionThatCannotBeAskedReportsAnErrorAndStaysOpen)
 
 TEST_F(SystemServicesTest, TheSystemDialogAsksOverTheKeyWindow)
 {
+    setBundleInfo({{QStringLiteral("CFBundleName"), QStringLiteral("Vexlo Party")}});
     Window *window = showInWindow(new ViewController);
     bool granted = false;
     NotificationAuthorization::shared().requestAuthorization(
@@ -145,7 +146,8 @@ TEST_F(SystemServicesTest, TheSystemDialogAsksOverTheKeyWindow)
     auto *dialog = qobject_cast<AlertController *>(window->topmostViewController());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->title(),
-              QStringLiteral("\u201CVexlo\u201D Would Like to Send You Notifications"));
+              QStringLiteral("\u201CVexlo Party\u201D Would Like to Send You Notifications"))
+        << "named as the info dictionary names the program";
     dialog->findChild<Button *>(QStringLiteral("alertAction1"))->click(); // Allow
     settle();
     EXPECT_TRUE(granted);
