@@ -8,6 +8,7 @@
 #include "RandomSource.h"
 #include "Scheduler.h"
 #include "ScriptedPlay.h"
+#include "SingleInstance.h"
 #include "SystemFont.h"
 #include "Window.h"
 
@@ -95,6 +96,19 @@ public:
 private:
     bool seen = false;
 };
+
+// A later start asked for the window. Window managers that keep focus from being taken
+// away may only mark the window as wanting attention.
+void bringToFront(QWidget *window)
+{
+    if (!window)
+        return;
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    QApplication::alert(window);
+}
 
 int listDevices()
 {
@@ -217,6 +231,26 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    // One running copy per data directory, decided before the store or the settings are
+    // opened: a second start hands over to the first and ends.
+    QtScheduler handOverScheduler;
+    SingleInstance instance(data, handOverScheduler);
+    switch (instance.claim()) {
+    case SingleInstance::Claim::Owner:
+        if (!instance.isListening())
+            std::fprintf(stderr, "vexlo: %s\n", qPrintable(instance.problem()));
+        break;
+    case SingleInstance::Claim::HandedOver:
+        return 0;
+    case SingleInstance::Claim::Unprotected:
+        std::fprintf(stderr, "vexlo: %s\n", qPrintable(instance.problem()));
+        break;
+    case SingleInstance::Claim::NoAnswer:
+    case SingleInstance::Claim::Refused:
+        std::fprintf(stderr, "vexlo: %s\n", qPrintable(instance.problem()));
+        return 1;
+    }
+
     Environment::install(std::make_unique<Environment>(QDir(data).absolutePath(), resources,
                                                        std::make_unique<QtScheduler>(),
                                                        std::make_unique<SystemRandom>()));
@@ -242,6 +276,8 @@ int main(int argc, char **argv)
         });
         frameMemory.release();
         QObject::connect(delegate.window(), &QObject::destroyed, &app, &QApplication::quit);
+        QObject::connect(&instance, &SingleInstance::activationRequested, delegate.window(),
+                         [window = delegate.window()] { bringToFront(window); });
         std::unique_ptr<Autoplay> player;
         if (parser.isSet(autoplay))
             player = std::make_unique<Autoplay>(delegate.window(), autoplayActions);

@@ -1,0 +1,315 @@
+#include "SingleInstance.h"
+
+#include "LoopbackHttpServer.h"
+#include "VexloTest.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace vexlo::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Claim = SingleInstance::Claim;
+using Status = SingleInstance::ParsedRequest::Status;
+
+// Two copies of the game in one process: the owner answers on this thread's event loop,
+// the starting copy claims on a thread of its own, since its claim waits for the answer.
+class SingleInstanceTest : public VexloTest
+{
+protected:
+    void SetUp() override
+    {
+        VexloTest::SetUp();
+        ASSERT_TRUE(QDir().mkpath(runtimeDir()));
+        QFile::setPermissions(runtimeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner);
+    }
+
+    QString runtimeDir() const { return tempPath(QStringLiteral("runtime")); }
+
+    std::unique_ptr<SingleInstance> makeInstance(const QString &dir = {})
+    {
+        return std::make_unique<SingleInstance>(dir.isEmpty() ? dataDir() : dir, clock(),
+                                                runtimeDir());
+    }
+
+    // A second start's claim, while this thread's event loop serves the owner.
+    Claim claimElsewhere(SingleInstance::Patience patience = {}, QString *problem = nullptr,
+                         const QString &dir = {})
+    {
+        auto claim = std::async(std::launch::async, [&] {
+            auto second = makeInstance(dir);
+            second->setPatience(patience);
+            const Claim result = second->claim();
+            if (problem)
+                *problem = second->problem();
+            return result;
+        });
+        EXPECT_TRUE(
+            waitUntil([&] { return claim.wait_for(0s) == std::future_status::ready; }, 20000));
+        return claim.get();
+    }
+
+    // Talks to the owner's socket as any program could; returns what it answered.
+    QByteArray exchange(const SingleInstance &owner, const QByteArray &bytes)
+    {
+        const int fd = connectTo(owner);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::send(fd, bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL),
+                  ssize_t(bytes.size()));
+        return answerOn(fd);
+    }
+
+    static int connectTo(const SingleInstance &owner)
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(owner.socketPath());
+        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    // Everything the owner sends until it closes the connection.
+    static QByteArray answerOn(int fd)
+    {
+        QByteArray answer;
+        bool closed = false;
+        waitUntil([&] {
+            char buffer[256];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0)
+                answer.append(buffer, n);
+            // A reset after the answer (the owner left part of a request unread) ends it too.
+            closed = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+            return closed;
+        });
+        ::close(fd);
+        return closed ? answer : QByteArrayLiteral("<still open>");
+    }
+};
+
+TEST_F(SingleInstanceTest, ASecondStartHandsItsRequestToTheOwnerAndLeavesItAlone)
+{
+    auto owner = makeInstance();
+    ASSERT_EQ(owner->claim(), Claim::Owner);
+    EXPECT_TRUE(owner->isListening());
+    // The lock file is its owner's alone and names it.
+    EXPECT_EQ(QFileInfo(owner->lockFilePath()).permissions().toInt() & 0x0077, 0);
+    QFile lockFile(owner->lockFilePath());
+    ASSERT_TRUE(lockFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lockFile.readAll(), QByteArray::number(qint64(::getpid())) + '\n');
+    int activations = 0;
+    QObject::connect(owner.get(), &SingleInstance::activationRequested, [&] { ++activations; });
+
+    EXPECT_EQ(claimElsewhere(), Claim::HandedOver);
+    EXPECT_TRUE(waitUntil([&] { return activations == 1; }));
+    EXPECT_EQ(claimElsewhere(), Claim::HandedOver);
+    EXPECT_TRUE(waitUntil([&] { return activations == 2; }));
+
+    // Once the owner has ended, the next start owns the directory.
+    owner.reset();
+    EXPECT_FALSE(
+        QFile::exists(QDir(dataDir()).filePath(QLatin1String(SingleInstance::lockFileName))));
+    EXPECT_EQ(makeInstance()->claim(), Claim::Owner);
+}
+
+TEST_F(SingleInstanceTest, EachDataDirectoryHasItsOwnOwner)
+{
+    const QString other = tempPath(QStringLiteral("other data"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    auto first = makeInstance();
+    auto second = makeInstance(other);
+    EXPECT_EQ(first->claim(), Claim::Owner);
+    EXPECT_EQ(second->claim(), Claim::Owner);
+    EXPECT_NE(first->socketPath(), second->socketPath());
+    // The same folder by another spelling is the same directory.
+    EXPECT_EQ(claimElsewhere({}, nullptr, other + QLatin1String("/../other data/")),
+              Claim::HandedOver);
+}
+
+TEST_F(SingleInstanceTest, ALockFileLeftByAKilledCopyIsTakenOver)
+{
+    // A killed copy leaves its lock file and its socket behind, and its process id may by
+    // now name another running program (here, this test itself).
+    {
+        QFile lockFile(QDir(dataDir()).filePath(QLatin1String(SingleInstance::lockFileName)));
+        ASSERT_TRUE(lockFile.open(QIODevice::WriteOnly));
+        lockFile.write(QByteArray::number(qint64(::getpid())) + '\n');
+        QFile leftover(makeInstance()->socketPath());
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    }
+
+    auto owner = makeInstance();
+    EXPECT_EQ(owner->claim(), Claim::Owner);
+    EXPECT_TRUE(owner->isListening()) << owner->problem().toStdString();
+    EXPECT_EQ(claimElsewhere(), Claim::HandedOver);
+}
+
+TEST_F(SingleInstanceTest, AnOwnerThatCannotListenLeavesTheSecondStartWithAMessage)
+{
+    // A runtime folder others can enter is no place for the socket.
+    QFile::setPermissions(runtimeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ExeOwner | QFileDevice::ExeOther);
+    auto owner = makeInstance();
+    ASSERT_EQ(owner->claim(), Claim::Owner);
+    EXPECT_FALSE(owner->isListening());
+    EXPECT_TRUE(owner->problem().contains(QLatin1String("cannot hand over")))
+        << owner->problem().toStdString();
+
+    QString problem;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(claimElsewhere({300ms, 300ms}, &problem), Claim::NoAnswer);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_TRUE(problem.contains(QLatin1String("does not answer"))) << problem.toStdString();
+    // The owner's lock is still in place.
+    EXPECT_TRUE(QFile::exists(owner->lockFilePath()));
+}
+
+TEST_F(SingleInstanceTest, WithoutALockFileTheGameRunsUnprotected)
+{
+    // A data "directory" that is a file: no lock file can be made in it (a read-only folder
+    // is the same, but not to root, who may run these tests).
+    const QString file = tempPath(QStringLiteral("a file"));
+    QFile(file).open(QIODevice::WriteOnly);
+    auto instance = makeInstance(file);
+    EXPECT_EQ(instance->claim(), Claim::Unprotected);
+    EXPECT_TRUE(instance->problem().contains(QLatin1String("not kept out")));
+}
+
+TEST_F(SingleInstanceTest, TheOwnerRefusesWhatIsNotARequestAndDropsWhatDoesNotArrive)
+{
+    auto owner = makeInstance();
+    ASSERT_EQ(owner->claim(), Claim::Owner);
+    int activations = 0;
+    QObject::connect(owner.get(), &SingleInstance::activationRequested, [&] { ++activations; });
+
+    EXPECT_EQ(exchange(*owner, "GET / HTTP/1.1\r\n\r\n"), "error unknown protocol\n");
+    EXPECT_EQ(exchange(*owner, "vexlo-handover 1\nactivate\n\nmore\n"),
+              "error data after the request\n");
+    EXPECT_EQ(exchange(*owner, QByteArray(SingleInstance::maxRequestBytes + 10, 'a')),
+              "error request too long\n");
+    // A newer copy's command is left aside; the ones this copy knows are carried out.
+    EXPECT_EQ(exchange(*owner, "vexlo-handover 1\nimport /tmp/x.json\nactivate\n\n"), "ok\n");
+    EXPECT_EQ(activations, 1);
+
+    // A connection that goes quiet half-way gives its place up after the request time.
+    const int quiet = connectTo(*owner);
+    ASSERT_GE(quiet, 0);
+    ASSERT_GT(::send(quiet, "vexlo-handover 1\nacti", 21, MSG_NOSIGNAL), 0);
+    waitUntil([] { return false; }, 50);
+    clock().advance(SingleInstance::requestSeconds);
+    EXPECT_EQ(answerOn(quiet), "");
+    EXPECT_EQ(activations, 1);
+    EXPECT_EQ(claimElsewhere(), Claim::HandedOver);
+}
+
+TEST(SingleInstanceRequest, IsReadLineByLineWithinItsBounds)
+{
+    using Command = SingleInstance::Command;
+    const QByteArray longLine(SingleInstance::maxLineBytes + 1, 'a');
+    QByteArray withNul = "vexlo-handover 1\nimport a";
+    withNul.append('\0').append("b\n\n");
+    QByteArray manyCommands = "vexlo-handover 1\n";
+    for (int i = 0; i <= SingleInstance::maxCommands; ++i)
+        manyCommands += "activate\n";
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        Status status;
+        QList<Command> commands;
+        QString problem;
+    };
+    const Case cases[] = {
+        {"activate", "vexlo-handover 1\nactivate\n\n", Status::Complete, {{"activate", {}}}, {}},
+        {"an argument in UTF-8",
+         "vexlo-handover 1\nimport /home/\xc3\xa9l\xc3\xa8ve/packs 2.json\n\n",
+         Status::Complete,
+         {{"import", QStringLiteral("/home/\u00e9l\u00e8ve/packs 2.json")}},
+         {}},
+        {"no commands", "vexlo-handover 1\n\n", Status::Complete, {}, {}},
+        {"nothing yet", "", Status::Incomplete, {}, {}},
+        {"greeting only", "vexlo-handover 1\n", Status::Incomplete, {}, {}},
+        {"half a command", "vexlo-handover 1\nactiv", Status::Incomplete, {}, {}},
+        {"no end yet", "vexlo-handover 1\nactivate\n", Status::Incomplete, {}, {}},
+        {"another version",
+         "vexlo-handover 2\nactivate\n\n",
+         Status::Invalid,
+         {},
+         QStringLiteral("unknown protocol")},
+        {"carriage returns",
+         "vexlo-handover 1\r\nactivate\r\n\r\n",
+         Status::Invalid,
+         {},
+         QStringLiteral("unknown protocol")},
+        {"upper-case command",
+         "vexlo-handover 1\nActivate\n\n",
+         Status::Invalid,
+         {},
+         QStringLiteral("malformed command")},
+        {"empty command",
+         "vexlo-handover 1\n activate\n\n",
+         Status::Invalid,
+         {},
+         QStringLiteral("malformed command")},
+        {"not UTF-8",
+         "vexlo-handover 1\nimport \xff\xfe\n\n",
+         Status::Invalid,
+         {},
+         QStringLiteral("malformed argument")},
+        {"a control character",
+         QByteArray("vexlo-handover 1\nimport a\x1b[2Jb\n\n"),
+         Status::Invalid,
+         {},
+         QStringLiteral("malformed argument")},
+        {"a NUL", withNul, Status::Invalid, {}, QStringLiteral("malformed argument")},
+        {"a line too long, unfinished",
+         "vexlo-handover 1\n" + longLine,
+         Status::Invalid,
+         {},
+         QStringLiteral("line too long")},
+        {"a line too long",
+         "vexlo-handover 1\n" + longLine + "\n\n",
+         Status::Invalid,
+         {},
+         QStringLiteral("line too long")},
+        {"too many commands",
+         manyCommands + '\n',
+         Status::Invalid,
+         {},
+         QStringLiteral("too many commands")},
+        {"data after the end",
+         "vexlo-handover 1\n\nactivate\n",
+         Status::Invalid,
+         {},
+         QStringLiteral("data after the request")},
+    };
+    for (const Case &c : cases) {
+        const SingleInstance::ParsedRequest parsed = SingleInstance::parseRequest(c.bytes);
+        EXPECT_EQ(parsed.status, c.status) << c.name;
+        EXPECT_EQ(parsed.commands, c.commands) << c.name;
+        EXPECT_EQ(parsed.problem, c.problem) << c.name;
+    }
+    // What a starting copy sends reads back as it was meant.
+    const QList<Command> sent{{"activate", {}}, {"import", QStringLiteral("/tmp/\u00e9 x.json")}};
+    EXPECT_EQ(SingleInstance::parseRequest(SingleInstance::requestBytes(sent)).commands, sent);
+}
+
+} // namespace
+} // namespace vexlo::testing
