@@ -9,9 +9,11 @@
 #include "Defaults.h"
 #include "Environment.h"
 #include "NavigationController.h"
+#include "NotificationCenter.h"
 #include "RemoteConfigHelper.h"
 #include "ServicesClient.h"
 #include "Storyboard.h"
+#include "SystemTexts.h"
 #include "TranslateHelper.h"
 #include "Window.h"
 
@@ -65,6 +67,7 @@ bool AppDelegate::launchApplication()
     }
 
     prepareSession();
+    followInterfaceLanguage();
 
     ServicesClient &services = ServicesClient::shared();
     services.configure();
@@ -94,6 +97,18 @@ void AppDelegate::prepareSession()
         translations.loadTranslations();
     if (!Defaults::lastCloseRateAppViewDate())
         Defaults::setLastCloseRateAppViewDate(QDateTime::currentDateTime());
+}
+
+void AppDelegate::followInterfaceLanguage()
+{
+    // The system's own questions (tracking, notifications) and sheets appear inside the
+    // game's window, so they speak the game's language: the one prepared at launch, then
+    // each one the player chooses.
+    const auto apply = [] { SystemTexts::setInterfaceLanguage(Defaults::selectedAppTranslate()); };
+    apply();
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    center.removeObserver(this);
+    center.addObserver(this, appLanguageChangedNotification, apply);
 }
 
 void AppDelegate::prepareContent()

@@ -53,6 +53,7 @@ public:
 
 private:
     void prepareSession();
+    void followInterfaceLanguage();
     void prepareContent();
     void printMessage(const QVariantMap &payload) const;
 
