@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The real program on a virtual display, started twice on one data directory as a player
+# double-clicking its launcher would: the second start ends with 0 and brings the first
+# copy's window to the front, over another window, with the keyboard focus.
+#     single_instance_x11.sh <vexlo executable>
+# Exits 77 (skipped) when the virtual display or the clicking tool is missing (scripts/deps).
+set -euo pipefail
+
+if [ "${1:-}" = "--inside" ]; then
+  vexlo=$2 work=$3
+  failed=0
+  check() { # description, found, expected
+    if [ "$2" != "$3" ]; then
+      echo "FAIL: $1: expected '$3', found '$2'"
+      failed=1
+    else
+      echo "ok: $1"
+    fi
+  }
+  window_of() { timeout 30 xdotool search --sync --onlyvisible --pid "$1" --name '^Vexlo$' | head -1; }
+  # The window under the pointer, which stays at a point both windows cover.
+  on_top() {
+    eval "$(xdotool getmouselocation --shell)"
+    echo "$WINDOW"
+  }
+
+  "$vexlo" --data-dir "$work/game" >"$work/game.log" 2>&1 &
+  game=$!
+  game_window=$(window_of "$game")
+  # Another game on another data directory opens over it and takes the focus.
+  "$vexlo" --data-dir "$work/other" >"$work/other.log" 2>&1 &
+  other=$!
+  other_window=$(window_of "$other")
+  xdotool windowmove --sync "$game_window" 0 0 windowmove --sync "$other_window" 0 0
+  xdotool windowraise "$other_window" windowfocus --sync "$other_window"
+  xdotool mousemove --sync 100 100
+  check "the other game is on top before" "$(on_top)" "$other_window"
+  check "the other game has the focus before" "$(xdotool getwindowfocus)" "$other_window"
+
+  status=0
+  timeout 30 "$vexlo" --data-dir "$work/game" >"$work/second.log" 2>&1 || status=$?
+  check "the second start ends with" "$status" 0
+  # The first copy answers on its event loop; give it a moment.
+  for _ in $(seq 50); do
+    [ "$(xdotool getwindowfocus)" = "$game_window" ] && [ "$(on_top)" = "$game_window" ] && break
+    sleep 0.1
+  done
+  check "the first game is on top" "$(on_top)" "$game_window"
+  check "the first game has the focus" "$(xdotool getwindowfocus)" "$game_window"
+  check "the second start opened no window" \
+    "$(xdotool search --onlyvisible --name '^Vexlo$' | wc -l)" 2
+
+  for pid in "$game" "$other"; do
+    kill -TERM "$pid"
+    status=0
+    wait "$pid" || status=$?
+    check "a game quits with" "$status" 0
+  done
+  if [ "$failed" -ne 0 ]; then
+    for log in game other second; do echo "--- $log"; cat "$work/$log.log"; done
+  fi
+  exit "$failed"
+fi
+
+vexlo=$(realpath "$1")
+for tool in xvfb-run xdotool; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing (scripts/deps)"; exit 77; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -m 700 "$work/runtime"
+export LANG=en_US.UTF-8 LANGUAGE=en LC_ALL= QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime"
+xvfb-run -a -s "-screen 0 600x1000x24" "$(realpath "$0")" --inside "$vexlo" "$work"
