@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real program on a virtual display, played with the mouse and the keyboard as a person
-# would: untick a statement pack, switch to the punishments and untick one there, play,
-# deal a few statements, go back, quit (after turning down the tracking question). Then the store file must hold those ticks and the
-# raised show counts.
+# would: turn down the tracking question that the game asks in its own window, untick a
+# statement pack, switch to the punishments and untick one there, play, deal a few
+# statements, go back, quit. Then the store file must hold those ticks and the raised show
+# counts, and the data directory the refusal.
 #     end_to_end.sh <vexlo executable>
 # Exits 77 (skipped) when the virtual display or the clicking tool is missing (scripts/deps).
 set -euo pipefail
@@ -12,17 +13,18 @@ if [ "${1:-}" = "--inside" ]; then
   "$vexlo" --data-dir "$data" --device "iPhone 11" >"$data/../vexlo.log" 2>&1 &
   pid=$!
   window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Vexlo$' | head -1)
+  echo "$window" >"$data/../window"
   eval "$(xdotool getwindowgeometry --shell "$window")"
   click() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1; sleep 1; }
   key() { xdotool key "$1"; sleep 1; }
-  # A system dialog of its own (the tracking or the notification question) is turned down.
-  refuse_dialog() { if [ "$(xdotool getwindowfocus)" != "$window" ]; then key Escape; fi; }
   sleep 2
-  # The first click makes the program active, and a moment later the system asks the
-  # tracking question in a dialog of its own; a player would turn it down.
+  # The first click makes the program active, and a moment later the game asks the tracking
+  # question in an alert over the menu, inside its window; the alert takes the keys once it
+  # is on, and Escape asks the game not to track. No other window may have come up for it.
   click 207 80
   sleep 1
-  refuse_dialog
+  xdotool getwindowfocus >"$data/../focus_at_question"
+  key Escape
   # The menu on a 414 x 896 phone with the tall bar: the bar is 116 points high, the switch
   # below it from 136 to 176, the rows 55 points high from 188, their ticks 39 points from
   # the right edge, the play button centred 69 points above the bottom.
@@ -74,6 +76,10 @@ expect "all from ticked English packs or their shared pool" \
       (SELECT pack_text_id FROM Pack_text WHERE locale = 'en' AND is_select = 1 UNION SELECT -1)")" "4"
 expect "the other languages untouched" \
   "$(query "SELECT count(*) FROM Pack_text WHERE locale <> 'en' AND is_select = 0")" "0"
+expect "the question asked inside the game's window" "$(cat "$work/focus_at_question")" "$(cat "$work/window")"
+# 2 is the denied status, as the platform keeps it.
+expect "the tracking question turned down in the window" \
+  "$(sed -n 's/.*"key":"trackingAuthorizationStatus".*"value":"\([0-9]*\)".*/\1/p' "$work/data/permissions.jsonl")" "2"
 if [ "$failed" -ne 0 ]; then
   echo "--- program output"
   cat "$work/vexlo.log"
