@@ -124,6 +124,8 @@ void RateAppView::showQuestionTitle()
     titleLabel->setAdjustsFontSizeToFitWidth(true);
     titleLabel->setMinimumScaleFactor(0.5);
     titleLabel->setText(localized(QStringLiteral("newRateAppTitle")));
+    // The prompt takes the keyboard focus, and a screen reader announces it by its question.
+    setAccessibleName(titleLabel->text());
     titleLabel->setLineSpacing(8);
     titleLabel->setAlignment(Qt::AlignCenter);
     setTitleFont(titleLabel, 21);
@@ -138,6 +140,7 @@ void RateAppView::showThanksTitle()
     titleLabel->setAdjustsFontSizeToFitWidth(true);
     titleLabel->setMinimumScaleFactor(0.5);
     titleLabel->setText(localized(QStringLiteral("thanks")));
+    setAccessibleName(titleLabel->text());
     titleLabel->setLineSpacing(0);
     titleLabel->setAlignment(Qt::AlignCenter);
     setTitleFont(titleLabel, 25);
