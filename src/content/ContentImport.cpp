@@ -10,6 +10,7 @@
 #include "TranslateHelper.h"
 
 #include <QFile>
+#include <QtDebug>
 
 #include <algorithm>
 #include <limits>
@@ -280,9 +281,14 @@ std::optional<ContentElements> parseElements(simdjson::padded_string_view conten
     return elements;
 }
 
+std::optional<QString> runningVersion()
+{
+    return Environment::current().bundle().shortVersion();
+}
+
 std::optional<QString> versionMarkerKey()
 {
-    const std::optional<QString> version = Environment::current().bundle().shortVersion();
+    const std::optional<QString> version = runningVersion();
     if (!version)
         return std::nullopt;
     return Defaults::currentVersionUpdatedKey(*version);
@@ -401,6 +407,10 @@ bool CoreDataManager::importContent()
         importCards(ctx, *elements, &Text::setText_id);
     if (const auto elements = readContentFile(QStringLiteral("punish_task")))
         importCards(ctx, *elements, &Punish::setPunish_id);
+    // The store names the version of what it now holds in the same transaction as the rows,
+    // so that it still knows when the settings have lost their version marker, and never
+    // names a version whose rows it does not hold.
+    ctx.persistentStore().setMetadata(QLatin1String(contentVersionName), runningVersion());
     return saveContext();
 }
 
@@ -408,6 +418,7 @@ bool updateContentIfVersionChanged()
 {
     CoreDataManager &manager = CoreDataManager::shared();
     manager.mainContext(); // opens the store, which tells whether it was reset
+    const std::optional<QString> version = runningVersion();
     const std::optional<QString> key = versionMarkerKey();
     UserDefaults &defaults = Environment::current().userDefaults();
 
@@ -420,6 +431,14 @@ bool updateContentIfVersionChanged()
         const QVariant marker = defaults.object(*key);
         if (marker.typeId() == QMetaType::Bool && marker.toBool())
             return false;
+        // The settings have lost the marker (deleted, cut short, edited), but the store says
+        // it holds this version's content: it is kept as it is, ticks and counts included.
+        if (manager.contentVersion() == version) {
+            qWarning().noquote() << "The settings do not record that this version's content is "
+                                    "loaded, but the content store holds it; the store is kept";
+            defaults.setBool(*key, true);
+            return false;
+        }
     }
 
     for (const char *entity : {"Pack_text", "Pack_punish", "Text", "Punish"})

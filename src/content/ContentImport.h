@@ -50,8 +50,10 @@ void importCards(ManagedObjectContext &context, const ContentElements &elements,
                  void (Card::*setId)(qint32));
 
 // At every launch but the first: when the running version's content has not been loaded
-// (its marker is absent or not true), or this run's store was reset, wipes the four
-// entities and imports the content again, all in one save, then sets the marker. The
+// (its marker is absent or not true, and the store does not name this version as the one it
+// holds), or this run's store was reset, wipes the four entities and imports the content
+// again, all in one save, then sets the marker. A store that names this version while the
+// marker is missing is kept, and the marker set again. The
 // marker is set only when that save succeeded, so a failed reload is retried at the next
 // launch. Returns true when the content was reloaded and saved.
 bool updateContentIfVersionChanged();

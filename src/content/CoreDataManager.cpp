@@ -190,6 +190,11 @@ bool CoreDataManager::storeHoldsContent()
     }
 }
 
+std::optional<QString> CoreDataManager::contentVersion()
+{
+    return persistentStoreCoordinator().metadata(QLatin1String(contentVersionName));
+}
+
 bool CoreDataManager::saveContext()
 {
     ManagedObjectContext &ctx = mainContext();

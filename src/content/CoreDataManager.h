@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace vexlo {
 
@@ -50,6 +51,11 @@ public:
     QString storeFilePath() const;
     // True when the store holds any pack or card row (saved, not counting this run's changes).
     bool storeHoldsContent();
+    // The application version whose content the store holds: the import records it in the
+    // same transaction as its rows (ContentImport.cpp). Nothing for a store that no import
+    // of a versioned bundle has filled.
+    std::optional<QString> contentVersion();
+    static constexpr const char *contentVersionName = "contentVersion";
 
 private:
     void openStore();

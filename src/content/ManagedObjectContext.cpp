@@ -144,7 +144,7 @@ void ManagedObjectContext::objectDidChange(ManagedObject *object)
 
 bool ManagedObjectContext::hasChanges() const
 {
-    if (!insertedObjects.empty() || !updatedObjects.empty())
+    if (!insertedObjects.empty() || !updatedObjects.empty() || store.hasPendingMetadata())
         return true;
     // An object inserted and deleted again before a save leaves nothing to write, but it
     // is gone from the inserted list only at the save; any deletion counts as a change.
@@ -321,6 +321,7 @@ std::optional<StoreError> ManagedObjectContext::save()
     try {
         SQLite::Transaction transaction(store.database(), SQLite::TransactionBehavior::IMMEDIATE);
         writeChanges(newRowIds);
+        store.writePendingMetadata();
         transaction.commit();
     } catch (const SQLite::Exception &e) {
         store.resetStatements();
@@ -348,6 +349,7 @@ std::optional<StoreError> ManagedObjectContext::save()
     insertedObjects.clear();
     updatedObjects.clear();
     deletedObjects.clear();
+    store.pendingMetadataSaved();
     return std::nullopt;
 }
 

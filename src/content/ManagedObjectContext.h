@@ -58,8 +58,9 @@ public:
     }
 
     bool hasChanges() const;
-    // Writes every pending change in one transaction. On failure nothing is written, the
-    // changes stay pending for the next save, and the error is returned.
+    // Writes every pending change, and the store's pending metadata, in one transaction. On
+    // failure nothing is written, the changes stay pending for the next save, and the error
+    // is returned.
     std::optional<StoreError> save();
 
 private:

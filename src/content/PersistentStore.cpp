@@ -119,6 +119,9 @@ void forgetWhole(const QString &storePath)
     QFile::remove(checkedMarkPath(storePath));
 }
 
+const char *const createMetadataTable = "CREATE TABLE IF NOT EXISTS \"StoreMetadata\" (\"key\" "
+                                        "TEXT PRIMARY KEY NOT NULL, \"value\" TEXT)";
+
 struct DamagedStore : std::runtime_error
 {
     using std::runtime_error::runtime_error;
@@ -251,6 +254,9 @@ void PersistentStore::migrate()
                         .arg(quotedIdentifier(entity->name + QLatin1String("_locale_pack")), table)
                         .toStdString());
     }
+    // A file SQLite opened read-only cannot take the table; it reads as holding no values.
+    if (sqlite3_db_readonly(db.getHandle(), "main") != 1)
+        db.exec(createMetadataTable);
     const int fileVersion = db.execAndGet("PRAGMA user_version").getInt();
     if (fileVersion < model().version)
         db.exec("PRAGMA user_version = " + std::to_string(model().version));
@@ -264,6 +270,51 @@ void PersistentStore::resetStatements()
 {
     for (const auto &s : std::as_const(statements))
         s->tryReset();
+}
+
+std::optional<QString> PersistentStore::metadata(const QString &name)
+{
+    if (const auto pending = pendingMetadata.constFind(name); pending != pendingMetadata.cend())
+        return *pending;
+    try {
+        SQLite::Statement &query =
+            statement(QStringLiteral("SELECT \"value\" FROM \"StoreMetadata\" WHERE \"key\" = ?"));
+        query.bind(1, name.toStdString());
+        std::optional<QString> value;
+        if (query.executeStep() && !query.getColumn(0).isNull())
+            value = QString::fromStdString(query.getColumn(0).getString());
+        query.reset();
+        return value;
+    } catch (const SQLite::Exception &) {
+        resetStatements();
+        return std::nullopt; // a file from before the table, opened read-only
+    }
+}
+
+void PersistentStore::setMetadata(const QString &name, const std::optional<QString> &value)
+{
+    pendingMetadata.insert(name, value);
+}
+
+void PersistentStore::writePendingMetadata()
+{
+    if (pendingMetadata.isEmpty())
+        return;
+    db->exec(createMetadataTable);
+    for (auto it = pendingMetadata.cbegin(); it != pendingMetadata.cend(); ++it) {
+        if (it.value()) {
+            SQLite::Statement &write = statement(QStringLiteral(
+                "INSERT OR REPLACE INTO \"StoreMetadata\" (\"key\", \"value\") VALUES (?, ?)"));
+            write.bind(1, it.key().toStdString());
+            write.bind(2, it.value()->toStdString());
+            write.exec();
+        } else {
+            SQLite::Statement &remove =
+                statement(QStringLiteral("DELETE FROM \"StoreMetadata\" WHERE \"key\" = ?"));
+            remove.bind(1, it.key().toStdString());
+            remove.exec();
+        }
+    }
 }
 
 SQLite::Statement &PersistentStore::statement(const QString &sql)

@@ -44,6 +44,16 @@ public:
     // Resets every kept statement, so that none holds a read snapshot after a failure.
     void resetStatements();
 
+    // Small named values about the store as a whole, kept in a table of their own. A value
+    // set here is pending, and read back as set, until the next save of the context writes
+    // it in the same transaction as the rows; no value removes the name.
+    std::optional<QString> metadata(const QString &name);
+    void setMetadata(const QString &name, const std::optional<QString> &value);
+    bool hasPendingMetadata() const { return !pendingMetadata.isEmpty(); }
+    // Inside the context's save transaction, and after its commit.
+    void writePendingMetadata();
+    void pendingMetadataSaved() { pendingMetadata.clear(); }
+
     static constexpr int applicationId = 0x56584C4F; // "VXLO"
 
 private:
@@ -56,6 +66,7 @@ private:
     bool checked = false;
     bool opened = false;
     QHash<QString, std::shared_ptr<SQLite::Statement>> statements;
+    QHash<QString, std::optional<QString>> pendingMetadata;
 };
 
 // Binds a QVariant holding an integer, boolean or string (or nothing, as NULL).

@@ -130,11 +130,25 @@ TEST_F(LaunchTest, LostSettingsNeverDoubleTheContent)
     EXPECT_TRUE(Defaults::isFirstOpen());
     EXPECT_EQ(loggedNames().count(QStringLiteral("Launch_first_time")), 1);
 
-    // The whole settings file is lost: nothing says which version the store holds, so the
-    // content is loaded again, once.
-    ASSERT_TRUE(QFile::remove(Environment::current().userDefaults().filePath()));
+    // The whole settings file is lost: the store says which version it holds, and it is this
+    // one, so it is kept as it is. The launch is not a first one: the store proves an earlier.
+    const QString settingsFile = Environment::current().userDefaults().filePath();
+    Environment::install(nullptr);
+    ASSERT_TRUE(QFile::remove(settingsFile));
     launch();
     EXPECT_EQ(statementCount(), 1);
+    EXPECT_EQ(CoreDataManager::shared()
+                  .mainContext()
+                  .fetch<Text>({QStringLiteral("Text"), {}, {}})
+                  .objects.at(0)
+                  ->show_count(),
+              5);
+    EXPECT_TRUE(Defaults::isFirstOpen());
+    EXPECT_EQ(Environment::current().userDefaults().object(
+                  QStringLiteral("IsCurrentVersionUpdatedCoreData2.4")),
+              QVariant(true));
+    EXPECT_EQ(loggedNames().count(QStringLiteral("Launch_first_time")), 1);
+    EXPECT_EQ(Defaults::countOpenAppForRateView(), 1); // the lost count starts over
 }
 
 TEST_F(LaunchTest, TheLaunchCounterStopsAtItsLargestValue)

@@ -390,20 +390,68 @@ TEST_F(ImportTest, OneVersionImportsOnceAndANewVersionStartsOver)
     EXPECT_EQ(counts(), (std::vector<int>{3, 1, 3, 2}));
 }
 
+TEST_F(ImportTest, TheStoreKnowsItsVersionWhenTheSettingsLoseTheMarker)
+{
+    putSmallContentSet();
+    ASSERT_TRUE(manager().importContent());
+    markContentVersion();
+    play();
+
+    // The settings file is gone: the store still holds this version's content, ticks and all.
+    const QString settingsFile = Environment::current().userDefaults().filePath();
+    Environment::install(nullptr);
+    ASSERT_TRUE(QFile::remove(settingsFile));
+    relaunch();
+    ASSERT_FALSE(storedMarker("2.4").isValid());
+    EXPECT_FALSE(updateContentIfVersionChanged());
+    EXPECT_EQ(counts(), (std::vector<int>{3, 1, 3, 2}));
+    EXPECT_TRUE(playedStateKept());
+    EXPECT_EQ(storedMarker("2.4"), QVariant(true)); // written again for the next launch
+
+    // A new version is still a new version, with or without its marker in the settings.
+    setBundleInfo(
+        QJsonObject{{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.5")}});
+    play();
+    EXPECT_TRUE(updateContentIfVersionChanged());
+    EXPECT_FALSE(playedStateKept());
+    play();
+    Environment::current().userDefaults().removeObject(marker("2.5"));
+    relaunch();
+    EXPECT_FALSE(updateContentIfVersionChanged());
+    EXPECT_TRUE(playedStateKept());
+
+    // Back on 2.4 with its marker gone: the store holds 2.5's content, so 2.4's comes back.
+    setBundleInfo(
+        QJsonObject{{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.4")}});
+    Environment::current().userDefaults().removeObject(marker("2.4"));
+    relaunch();
+    EXPECT_TRUE(updateContentIfVersionChanged());
+    EXPECT_FALSE(playedStateKept());
+}
+
 TEST_F(ImportTest, AMarkerThatIsNotTheBooleanTrueMeansTheVersionIsNotLoaded)
 {
     putSmallContentSet();
     ASSERT_TRUE(manager().importContent());
     for (const QVariant &value :
          {QVariant(false), QVariant(QStringLiteral("true")), QVariant(qint64(1))}) {
-        SCOPED_TRACE(value.toString().toStdString());
-        Environment::current().userDefaults().setObject(marker("2.4"), value);
-        play();
-        relaunch();
-        EXPECT_TRUE(updateContentIfVersionChanged());
-        EXPECT_EQ(counts(), (std::vector<int>{3, 1, 3, 2}));
-        EXPECT_FALSE(playedStateKept());
-        EXPECT_EQ(storedMarker("2.4"), QVariant(true));
+        for (const bool storeNamesVersion : {true, false}) {
+            SCOPED_TRACE(value.toString().toStdString() +
+                         (storeNamesVersion ? ", store named" : ""));
+            // A store filled before the store kept its version has only the marker to go by.
+            if (!storeNamesVersion) {
+                manager().persistentStoreCoordinator().setMetadata(
+                    QLatin1String(CoreDataManager::contentVersionName), std::nullopt);
+                ASSERT_TRUE(manager().saveContext());
+            }
+            Environment::current().userDefaults().setObject(marker("2.4"), value);
+            play();
+            relaunch();
+            EXPECT_EQ(updateContentIfVersionChanged(), !storeNamesVersion);
+            EXPECT_EQ(counts(), (std::vector<int>{3, 1, 3, 2}));
+            EXPECT_EQ(playedStateKept(), storeNamesVersion);
+            EXPECT_EQ(storedMarker("2.4"), QVariant(true));
+        }
     }
 }
 

@@ -283,11 +283,36 @@ TEST_F(DamagedFilesTest, ATruncatedSettingsFileKeepsEveryWholeLineAndNeverDouble
                 EXPECT_EQ(after.values.value(it.key()), it.value()) << it.key().toStdString();
             }
         }
-        // With the version marker kept, the store is kept as it was, ticks and all.
-        if (kept.values.contains(versionMarkerKey(version))) {
-            EXPECT_EQ(ticks(), ticksBefore);
-        }
+        // The store knows its version: it is kept as it was, ticks and all, whether the
+        // version marker survived in the settings or not.
+        EXPECT_EQ(ticks(), ticksBefore);
+        EXPECT_EQ(after.values.value(versionMarkerKey(version)), QVariant(true));
     }
+}
+
+TEST_F(DamagedFilesTest, ALostSettingsFileLeavesTheStoreAsItWas)
+{
+    installAndPlay();
+    const auto played = [this] {
+        SQLite::Database db(QFile::encodeName(store()).toStdString(), SQLite::OPEN_READONLY);
+        return std::make_pair(ticks(), db.execAndGet("SELECT group_concat(show_count) FROM "
+                                                     "(SELECT show_count FROM Text ORDER BY rowid)")
+                                           .getString());
+    };
+    const auto before = played();
+    ASSERT_NE(before.second.find_first_not_of("0,"), std::string::npos) << "no card was shown";
+    ASSERT_TRUE(QFile::remove(settingsPath()));
+
+    run({QStringLiteral("--exit-after-first-frame")});
+    expectFullStore("settings lost");
+    EXPECT_EQ(played(), before);
+    const SettingsSnapshot after = readSettings(settingsPath());
+    EXPECT_EQ(after.values.value(versionMarkerKey(version)), QVariant(true));
+    EXPECT_EQ(after.values.value(QStringLiteral("VXLDefaultsIsFirstOpen")), QVariant(true));
+    // Not a first launch: the store proves an earlier one.
+    QFile events(QDir(dataDir()).filePath(QStringLiteral("analytics.jsonl")));
+    ASSERT_TRUE(events.open(QIODevice::ReadOnly));
+    EXPECT_EQ(events.readAll().count("\"Launch_first_time\""), 1);
 }
 
 TEST_F(DamagedFilesTest, SettingsOfTheWrongTypeAreLoggedAndReplacedByDefaults)
@@ -317,7 +342,7 @@ TEST_F(DamagedFilesTest, SettingsOfTheWrongTypeAreLoggedAndReplacedByDefaults)
             << key.toStdString();
     EXPECT_TRUE(run.log.contains(QLatin1String("had 1 unreadable line(s)")))
         << run.log.toStdString();
-    // The content is loaded again (the marker is not a boolean), once.
+    // The marker is not a boolean, but the store names this version: the content is there once.
     expectFullStore("after wrong types");
     expectSavedValuesStored(run);
     const SettingsSnapshot after = readSettings(settingsPath());

@@ -160,7 +160,9 @@ private:
     }
     void calibrate();
     Found checkAfterKill(const char *when);
-    void checkComplete(const char *when);
+    // With `running`, the program is still running: it is read on while its settings file
+    // catches up.
+    void checkComplete(const char *when, RealProgram *running = nullptr);
 
     QString root;
     std::function<ContentCounts(const QString &, const QString &, int)> makeBundle;
@@ -206,13 +208,21 @@ void KillCycles::calibrate()
                 launchTime.count() / 1000.0);
 }
 
-void KillCycles::checkComplete(const char *when)
+void KillCycles::checkComplete(const char *when, RealProgram *running)
 {
     const StoreSnapshot snapshot = inspectStore(store());
     ASSERT_EQ(snapshot.integrity, QLatin1String("ok")) << when << snapshot.error.toStdString();
     EXPECT_EQ(snapshot.counts, current) << when << ": " << snapshot.counts.toString().toStdString();
-    const SettingsSnapshot settings = readSettings(QDir(dataDir()).filePath(settingsName));
-    EXPECT_EQ(settings.values.value(versionMarkerKey(versionString())), QVariant(true)) << when;
+    // The settings file is written on a thread of its own, so a running program's marker may
+    // reach it a moment after play has begun.
+    const QString marker = versionMarkerKey(versionString());
+    SettingsSnapshot settings = readSettings(QDir(dataDir()).filePath(settingsName));
+    for (const auto until = steady_clock::now() + 5s;
+         running && settings.values.value(marker) != QVariant(true) && steady_clock::now() < until;
+         settings = readSettings(QDir(dataDir()).filePath(settingsName)))
+        running->readFor(10ms);
+    EXPECT_EQ(settings.values.value(marker), QVariant(true)) << when;
+    EXPECT_EQ(snapshot.contentVersion, versionString()) << when;
 }
 
 Found KillCycles::checkAfterKill(const char *when)
@@ -245,9 +255,13 @@ Found KillCycles::checkAfterKill(const char *when)
         EXPECT_FALSE(marked) << when;
         return Found::NoTables;
     }
+    // Two versions of the same content hold the same counts; the store's own name for its
+    // version then tells which import it holds.
+    const bool storeNamesVersion = snapshot.contentVersion == versionString();
+    const bool sameCounts = current == previous && version > 1;
     if (snapshot.counts.isEmpty())
         found = Found::NothingImported;
-    else if (snapshot.counts == current)
+    else if (snapshot.counts == current && (marked || storeNamesVersion || !sameCounts))
         found = marked ? Found::Complete : Found::ImportedNotMarked;
     else if (snapshot.counts == previous && version > 1)
         found = Found::PreviousContent;
@@ -259,6 +273,12 @@ Found KillCycles::checkAfterKill(const char *when)
         EXPECT_EQ(found, Found::Complete) << when << ": marked as imported, but the store holds "
                                           << snapshot.counts.toString().toStdString();
     }
+    // The store names this version exactly when it holds the whole of this version's
+    // content: the name goes in with the import's rows, in the same commit.
+    EXPECT_EQ(storeNamesVersion, found == Found::Complete || found == Found::ImportedNotMarked)
+        << when << ": the store names version "
+        << snapshot.contentVersion.value_or(QStringLiteral("(none)")).toStdString() << " and holds "
+        << snapshot.counts.toString().toStdString();
     expected.check(QDir(scratch).filePath(storeName), when);
     return found;
 }
@@ -314,7 +334,7 @@ void KillCycles::run(int kills, std::uint32_t seed)
                 program.readUntil([](const QByteArray &line) { return line == "playing"; }, 30s))
                 << when << ": the program did not reach play; "
                 << program.describeEnd().toStdString() << program.log().toStdString();
-            checkComplete(when.c_str());
+            checkComplete(when.c_str(), &program);
             program.readFor(milliseconds(std::uniform_int_distribution<int>(0, 500)(random)));
             ++playKills;
             break;

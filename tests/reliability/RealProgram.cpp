@@ -478,6 +478,12 @@ StoreSnapshot inspectStore(const QString &storePath, const QString &scratchDir)
                               db.execAndGet("SELECT count(*) FROM Pack_punish").getInt(),
                               db.execAndGet("SELECT count(*) FROM Text").getInt(),
                               db.execAndGet("SELECT count(*) FROM Punish").getInt()};
+        if (db.tableExists("StoreMetadata")) {
+            SQLite::Statement query(db,
+                                    "SELECT value FROM StoreMetadata WHERE key = 'contentVersion'");
+            if (query.executeStep())
+                snapshot.contentVersion = QString::fromStdString(query.getColumn(0).getString());
+        }
     } catch (const std::exception &e) {
         snapshot.error = QString::fromUtf8(e.what());
     }

@@ -126,6 +126,7 @@ struct StoreSnapshot
     QString integrity; // "ok" when sound
     bool hasTables = false;
     ContentCounts counts;
+    std::optional<QString> contentVersion; // the version whose content the store says it holds
     QString error; // why the file could not be read
 };
 
