@@ -606,7 +606,7 @@ void GameViewController::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Down:
         // The same as a swipe: nothing while a card enters. A key held down is one swipe; its
         // repeats would deal card after card that nobody reads.
-        if (!event->isAutoRepeat())
+        if (!keyRepeat.isRepeat(event))
             swipeAction();
         event->accept();
         return;
@@ -620,6 +620,12 @@ void GameViewController::keyPressEvent(QKeyEvent *event)
     default:
         DefaultViewController::keyPressEvent(event);
     }
+}
+
+void GameViewController::keyReleaseEvent(QKeyEvent *event)
+{
+    keyRepeat.released(event);
+    DefaultViewController::keyReleaseEvent(event);
 }
 
 } // namespace vexlo

@@ -2,6 +2,7 @@
 
 #include "DefaultViewController.h"
 #include "GameDeck.h"
+#include "KeyRepeat.h"
 
 #include <QImage>
 #include <QList>
@@ -111,6 +112,7 @@ protected:
     void viewDidAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     void setupNavigationBar();
@@ -130,6 +132,7 @@ private:
     QPointer<CardStage> stage;
     // Cards still sliding in; the screen takes touches again when none is left.
     int enteringCards = 0;
+    KeyRepeat keyRepeat;
 };
 
 } // namespace vexlo

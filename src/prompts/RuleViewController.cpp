@@ -179,8 +179,14 @@ void RuleViewController::keyPressEvent(QKeyEvent *event)
     }
     // A key is a tap on the next button: nothing while the button takes no touches (the
     // pages are scrolling to the next one), and a key held down is one tap.
-    if (!event->isAutoRepeat() && nextButtonTakesTouches())
+    if (!keyRepeat.isRepeat(event) && nextButtonTakesTouches())
         nextButtonPress();
+}
+
+void RuleViewController::keyReleaseEvent(QKeyEvent *event)
+{
+    keyRepeat.released(event);
+    DefaultViewController::keyReleaseEvent(event);
 }
 
 void RuleViewController::viewDidLayoutSubviews()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DefaultViewController.h"
+#include "KeyRepeat.h"
 
 #include <QPointer>
 #include <QSizeF>
@@ -67,6 +68,7 @@ protected:
     void viewDidAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     void setupTitle();
@@ -81,6 +83,8 @@ private:
     void updateCurrentPage();
     void setNextButtonTouchHandling(bool on);
     bool nextButtonTakesTouches() const;
+
+    KeyRepeat keyRepeat;
 };
 
 } // namespace vexlo

@@ -55,10 +55,18 @@ protected:
         configureServices();
     }
 
-    void pressKey(int key, bool autoRepeat = false)
+    void pressKey(int key, bool autoRepeat = false, quint64 timestamp = 0)
     {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), autoRepeat);
+        press.setTimestamp(timestamp);
         QApplication::sendEvent(game, &press);
+    }
+
+    void releaseKey(int key, quint64 timestamp)
+    {
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        release.setTimestamp(timestamp);
+        QApplication::sendEvent(game, &release);
     }
 
     static qint64 statementsCounted(const std::vector<Text *> &deck)
@@ -369,17 +377,32 @@ TEST_F(GameViewControllerTest, PicksInQuickSuccessionNeverLayMoreThanTwoCards)
 
 TEST_F(GameViewControllerTest, AHeldArrowKeyDealsOneCard)
 {
-    addPlainTexts(8);
-    startGame({10}, {});
-    play(0.4);
-    pressKey(Qt::Key_Right);
-    for (int repeat = 0; repeat < 8; ++repeat) {
-        play(0.03);
-        pressKey(Qt::Key_Right, true); // the system's repeats while the key stays down
+    addPlainTexts(20);
+    // The system repeats the key while it stays down; on X11 a repeat may also come as a
+    // release and a new press at one instant, without the repeat flag.
+    for (const bool flagged : {true, false}) {
+        SCOPED_TRACE(flagged ? "flagged repeats" : "repeats as a release and a press");
+        startGame({10}, {});
+        play(0.4);
+        const qint64 before = statementsCounted();
+        quint64 now = 5000;
+        pressKey(Qt::Key_Right, false, now);
+        for (int repeat = 0; repeat < 30; ++repeat) {
+            play(0.04);
+            now += 40;
+            if (!flagged)
+                releaseKey(Qt::Key_Right, now);
+            pressKey(Qt::Key_Right, flagged, now);
+        }
+        play(1.0);
+        EXPECT_EQ(statementsCounted(), before + 1);
+        EXPECT_EQ(game->cardViews().size(), 1);
+        // Let go and pressed again, it deals again.
+        releaseKey(Qt::Key_Right, now + 10);
+        pressKey(Qt::Key_Right, false, now + 150);
+        play(1.0);
+        EXPECT_EQ(statementsCounted(), before + 2);
     }
-    play(1.0);
-    EXPECT_EQ(statementsCounted(), 2);
-    EXPECT_EQ(game->cardViews().size(), 1);
 }
 
 TEST_F(GameViewControllerTest, NoCardIsDealtOnceTheBackButtonHasBeenPressed)

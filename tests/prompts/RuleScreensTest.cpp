@@ -472,11 +472,12 @@ TEST_F(RuleScreensTest, KeysStepThroughTheRulesAndEscapeLeavesThem)
 
 TEST_F(RuleScreensTest, KeysPressedDuringTheScrollOrHeldDownTurnOnePage)
 {
+    enum Kind { Plain, Repeat, UnflaggedRepeat };
     struct Press
     {
         Qt::Key key;
         double after; // seconds after the first press
-        bool autoRepeat;
+        Kind kind;
     };
     const double scroll = PagingCollectionView::scrollAnimationDuration;
     const struct
@@ -484,13 +485,17 @@ TEST_F(RuleScreensTest, KeysPressedDuringTheScrollOrHeldDownTurnOnePage)
         const char *name;
         QList<Press> presses;
     } cases[] = {
-        {"right twice", {{Qt::Key_Right, 0, false}, {Qt::Key_Right, scroll / 2, false}}},
-        {"return then enter", {{Qt::Key_Return, 0, false}, {Qt::Key_Enter, scroll * 0.9, false}}},
-        {"next button then right", {{Qt::Key_unknown, 0, false}, {Qt::Key_Right, scroll / 3, false}}},
+        {"right twice", {{Qt::Key_Right, 0, Plain}, {Qt::Key_Right, scroll / 2, Plain}}},
+        {"return then enter", {{Qt::Key_Return, 0, Plain}, {Qt::Key_Enter, scroll * 0.9, Plain}}},
+        {"next button then right", {{Qt::Key_unknown, 0, Plain}, {Qt::Key_Right, scroll / 3, Plain}}},
         // The system repeats a held key every 33 ms after a first wait, on past the scroll.
         {"right held down",
-         {{Qt::Key_Right, 0, false}, {Qt::Key_Right, 0.25, true}, {Qt::Key_Right, 0.283, true},
-          {Qt::Key_Right, 0.316, true}, {Qt::Key_Right, 0.5, true}, {Qt::Key_Right, 0.8, true}}},
+         {{Qt::Key_Right, 0, Plain}, {Qt::Key_Right, 0.25, Repeat}, {Qt::Key_Right, 0.283, Repeat},
+          {Qt::Key_Right, 0.316, Repeat}, {Qt::Key_Right, 0.5, Repeat}, {Qt::Key_Right, 0.8, Repeat}}},
+        // On X11 a repeat can come as a release and a new press at one instant, unflagged.
+        {"right held down, repeats unflagged",
+         {{Qt::Key_Right, 0, Plain}, {Qt::Key_Right, 0.5, UnflaggedRepeat}, {Qt::Key_Right, 0.54, UnflaggedRepeat},
+          {Qt::Key_Right, 0.8, UnflaggedRepeat}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -505,8 +510,16 @@ TEST_F(RuleScreensTest, KeysPressedDuringTheScrollOrHeldDownTurnOnePage)
                 tapAt(rules->nextButton);
                 continue;
             }
-            QKeyEvent event(QEvent::KeyPress, p.key, Qt::NoModifier, QString(), p.autoRepeat);
-            QApplication::sendEvent(window->focusWidget() ? window->focusWidget() : window, &event);
+            QWidget *target = window->focusWidget() ? window->focusWidget() : window;
+            const auto timestamp = quint64(1000 + std::lround(p.after * 1000));
+            if (p.kind == UnflaggedRepeat) {
+                QKeyEvent release(QEvent::KeyRelease, p.key, Qt::NoModifier);
+                release.setTimestamp(timestamp);
+                QApplication::sendEvent(target, &release);
+            }
+            QKeyEvent event(QEvent::KeyPress, p.key, Qt::NoModifier, QString(), p.kind == Repeat);
+            event.setTimestamp(timestamp);
+            QApplication::sendEvent(target, &event);
         }
         settle();
         EXPECT_EQ(navigation->topViewController(), rules);
