@@ -1,5 +1,6 @@
 #include "Autoplay.h"
 
+#include "AlertController.h"
 #include "CardTextView.h"
 #include "CoreDataManager.h"
 #include "DefaultButton.h"
@@ -18,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QMessageBox>
 #include <QTimer>
 
 #include <cstdio>
@@ -100,14 +100,12 @@ void Autoplay::step()
 
 bool Autoplay::answerWhatIsInFront(NavigationController &navigation)
 {
-    for (QMessageBox *box : window->findChildren<QMessageBox *>())
-        if (box->isVisible() && !box->buttons().isEmpty()) {
-            box->buttons().at(pick(int(box->buttons().size())))->click();
-            return true;
-        }
     ViewController *presented = window->topmostViewController();
     if (presented && presented != window->rootViewController()) {
-        if (auto *prompt = qobject_cast<NotificationViewController *>(presented))
+        // An alert (the tracking question among them) is answered like a player would.
+        if (auto *alert = qobject_cast<AlertController *>(presented); alert && !alert->actions().isEmpty())
+            alert->triggerAction(pick(int(alert->actions().size())));
+        else if (auto *prompt = qobject_cast<NotificationViewController *>(presented))
             prompt->closeButtonPress();
         else
             presented->dismiss(false);
@@ -174,7 +172,7 @@ bool Autoplay::actOnGame(GameViewController &game)
     CardTextView *card = nullptr;
     if (game.isUserInteractionEnabled())
         for (CardTextView *view : game.cardViews())
-            if (!view->isDismissing() && !view->isRemoved())
+            if (view->takesTouches())
                 card = view;
     if (punishReady && (!card || pick(2) == 0))
         game.punishButton->click();
