@@ -41,15 +41,60 @@ QImage blurredRectangle(const QSize &size, const QRectF &shape, const QColor &co
 {
     const std::vector<float> across = blurredSpan(size.width(), shape.left(), shape.right(), sigma);
     const std::vector<float> down = blurredSpan(size.height(), shape.top(), shape.bottom(), sigma);
+    // One premultiplied pixel for each level of coverage.
+    QRgb shades[256];
+    const int red = color.red();
+    const int green = color.green();
+    const int blue = color.blue();
+    for (int level = 0; level < 256; ++level)
+        shades[level] = qPremultiply(qRgba(red, green, blue, level));
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    const float alpha = float(color.alphaF());
+    const float alpha = float(color.alphaF()) * 255.0f;
     for (int y = 0; y < size.height(); ++y) {
         auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const int a = int(std::lround(255.0f * alpha * across[std::size_t(x)] * down[std::size_t(y)]));
-            row[x] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), std::clamp(a, 0, 255)));
-        }
+        const float scale = alpha * down[std::size_t(y)];
+        for (int x = 0; x < size.width(); ++x)
+            row[x] = shades[std::clamp(int(scale * across[std::size_t(x)] + 0.5f), 0, 255)];
     }
+    return image;
+}
+
+// Every card of a screen has the same size and shadow: the blurred picture is made once and
+// shared by all of them.
+struct ShadowKey
+{
+    QSizeF shape;
+    QRgb color;
+    bool operator==(const ShadowKey &other) const
+    {
+        return shape == other.shape && color == other.color;
+    }
+};
+
+QImage cardShadow(const QSizeF &shape, const QColor &color, QRectF &area)
+{
+    struct Kept
+    {
+        ShadowKey key;
+        QImage image;
+    };
+    static std::vector<Kept> kept; // the most recently used last
+    const double spread = StandardShadow::blurRadius * 1.5 + 1.0;
+    area = QRectF(QPointF(-spread, -spread), shape + QSizeF(2 * spread, 2 * spread));
+    const ShadowKey key{shape, color.rgba()};
+    const auto found =
+        std::find_if(kept.begin(), kept.end(), [&key](const Kept &k) { return k.key == key; });
+    if (found != kept.end()) {
+        std::rotate(found, found + 1, kept.end());
+        return kept.back().image;
+    }
+    QImage image =
+        blurredRectangle(area.size().toSize() + QSize(1, 1), QRectF(QPointF(spread, spread), shape),
+                         color, StandardShadow::blurRadius / 2.0);
+    constexpr std::size_t keep = 4;
+    if (kept.size() >= keep)
+        kept.erase(kept.begin());
+    kept.push_back({key, image});
     return image;
 }
 
@@ -170,17 +215,12 @@ private:
         const QRectF bounds = rect();
         const double inset = StandardShadow::pathInset;
         const QRectF shape = bounds.adjusted(inset, inset, -inset, -inset);
-        if (shadow.isNull() || shadowShape != shape || shadowColor != color) {
-            shadowShape = shape;
-            shadowColor = color;
-            const double spread = StandardShadow::blurRadius * 1.5 + 1.0;
-            shadowArea = shape.adjusted(-spread, -spread, spread, spread);
-            shadow = blurredRectangle(shadowArea.size().toSize() + QSize(1, 1), shape.translated(-shadowArea.topLeft()),
-                                      color, StandardShadow::blurRadius / 2.0);
-        }
+        QRectF area;
+        const QImage shadow = cardShadow(shape.size(), color, area);
+        area.translate(shape.topLeft());
         p.save();
         p.setOpacity(p.opacity() * StandardShadow::opacity);
-        p.drawImage(QRectF(shadowArea.topLeft() + QPointF(StandardShadow::offsetX, StandardShadow::offsetY),
+        p.drawImage(QRectF(area.topLeft() + QPointF(StandardShadow::offsetX, StandardShadow::offsetY),
                            QSizeF(shadow.size())),
                     shadow);
         p.restore();
@@ -191,11 +231,6 @@ private:
     QTransform spriteLinear;
     qreal spriteDpr = 0.0;
     bool spriteValid = false;
-
-    QImage shadow;
-    QRectF shadowShape;
-    QRectF shadowArea;
-    QColor shadowColor;
 };
 
 CardTextView *cardOf(QGraphicsItem *item)
