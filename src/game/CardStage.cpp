@@ -59,19 +59,21 @@ QImage blurredRectangle(const QSize &size, const QRectF &shape, const QColor &co
     return image;
 }
 
-// Every card of a screen has the same size and shadow: the blurred picture is made once and
-// shared by all of them.
+// Every card of a screen has the same size and shadow: the blurred picture, in the pixels of
+// the card's upright picture, is made once and shared by all of them.
 struct ShadowKey
 {
-    QSizeF shape;
+    QSize pixels;
+    QRectF shape;
     QRgb color;
+    double sigma;
     bool operator==(const ShadowKey &other) const
     {
-        return shape == other.shape && color == other.color;
+        return pixels == other.pixels && shape == other.shape && color == other.color && sigma == other.sigma;
     }
 };
 
-QImage cardShadow(const QSizeF &shape, const QColor &color, QRectF &area)
+QImage keptShadow(const ShadowKey &key)
 {
     struct Kept
     {
@@ -79,19 +81,16 @@ QImage cardShadow(const QSizeF &shape, const QColor &color, QRectF &area)
         QImage image;
     };
     static std::vector<Kept> kept; // the most recently used last
-    const double spread = StandardShadow::blurRadius * 1.5 + 1.0;
-    area = QRectF(QPointF(-spread, -spread), shape + QSizeF(2 * spread, 2 * spread));
-    const ShadowKey key{shape, color.rgba()};
-    const auto found =
-        std::find_if(kept.begin(), kept.end(), [&key](const Kept &k) { return k.key == key; });
+    const auto found = std::find_if(kept.begin(), kept.end(), [&key](const Kept &k) { return k.key == key; });
     if (found != kept.end()) {
         std::rotate(found, found + 1, kept.end());
         return kept.back().image;
     }
-    QImage image =
-        blurredRectangle(area.size().toSize() + QSize(1, 1), QRectF(QPointF(spread, spread), shape),
-                         color, StandardShadow::blurRadius / 2.0);
-    constexpr std::size_t keep = 4;
+    QColor color = QColor::fromRgba(key.color);
+    color.setAlphaF(color.alphaF() * StandardShadow::opacity);
+    const QImage image = blurredRectangle(key.pixels, key.shape, color, key.sigma);
+    // A card size and perhaps the one before a resize.
+    constexpr std::size_t keep = 2;
     if (kept.size() >= keep)
         kept.erase(kept.begin());
     kept.push_back({key, image});
@@ -176,54 +175,60 @@ private:
     void renderSprite(const QTransform &world, qreal dpr, const QStyleOptionGraphicsItem *option, QWidget *widget)
     {
         ++renderCounter();
-        const QTransform linear = linearPart(world);
-        const QRectF mapped = linear.mapRect(boundingRect());
-        const QRect pixels = QRectF(mapped.topLeft() * dpr, mapped.size() * dpr).toAlignedRect();
-        spriteOffset = QPointF(pixels.topLeft()) / dpr;
-        sprite = QImage(pixels.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-        sprite.setDevicePixelRatio(dpr);
-        sprite.fill(Qt::transparent);
-
-        QPainter p(&sprite);
-        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-        p.translate(-spriteOffset);
-        p.setTransform(linear, true);
+        // The card and its shadow are drawn upright first, on whole pixels, and then turned as
+        // one picture, as the phone turns a layer: widgets and their effects only ever paint
+        // untransformed.
+        const QRectF bounds = boundingRect();
+        const QRect uprightPixels = QRectF(bounds.topLeft() * dpr, bounds.size() * dpr).toAlignedRect();
+        const QPointF uprightOrigin = QPointF(uprightPixels.topLeft()) / dpr;
+        const QSize uprightSize = uprightPixels.size().expandedTo(QSize(1, 1));
         const auto *card = qobject_cast<CardTextView *>(this->widget());
-        if (card && card->layerShadowColor())
-            drawShadow(p, *card->layerShadowColor());
-        // The card is drawn upright first and then turned as one picture, as the phone turns
-        // a layer: widgets and their effects only ever paint untransformed.
-        QImage upright((size() * dpr).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        QImage upright;
+        if (card && card->layerShadowColor()) {
+            const double inset = StandardShadow::pathInset;
+            const QRectF shape = rect()
+                                     .adjusted(inset, inset, -inset, -inset)
+                                     .translated(StandardShadow::offsetX - uprightOrigin.x(),
+                                                 StandardShadow::offsetY - uprightOrigin.y());
+            upright = keptShadow({uprightSize, QRectF(shape.topLeft() * dpr, shape.size() * dpr),
+                                  card->layerShadowColor()->rgba(), StandardShadow::blurRadius / 2.0 * dpr});
+        } else {
+            upright = QImage(uprightSize, QImage::Format_ARGB32_Premultiplied);
+            upright.fill(Qt::transparent);
+        }
         upright.setDevicePixelRatio(dpr);
-        upright.fill(Qt::transparent);
         {
-            QPainter u(&upright);
+            // The card paints itself into its own part of the picture, which starts on a whole
+            // pixel: to the widgets and their effects it is a picture of the card's size.
+            const QPoint at = -uprightPixels.topLeft();
+            const QSize cardPixels = (size() * dpr).toSize().boundedTo(uprightSize - QSize(at.x(), at.y()));
+            uchar *const first = upright.bits() + qsizetype(at.y()) * upright.bytesPerLine() + qsizetype(at.x()) * 4;
+            QImage part(first, cardPixels.width(), cardPixels.height(), upright.bytesPerLine(),
+                        QImage::Format_ARGB32_Premultiplied);
+            part.setDevicePixelRatio(dpr);
+            QPainter u(&part);
             u.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
             QStyleOptionGraphicsItem whole = *option;
             whole.exposedRect = rect();
             QGraphicsProxyWidget::paint(&u, &whole, widget);
         }
-        p.drawImage(rect(), upright);
+
+        const QTransform linear = linearPart(world);
+        const QRectF mapped = linear.mapRect(bounds);
+        const QRect pixels = QRectF(mapped.topLeft() * dpr, mapped.size() * dpr).toAlignedRect();
+        spriteOffset = QPointF(pixels.topLeft()) / dpr;
+        sprite = QImage(pixels.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        sprite.setDevicePixelRatio(dpr);
+        sprite.fill(Qt::transparent);
+        QPainter p(&sprite);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+        p.translate(-spriteOffset);
+        p.setTransform(linear, true);
+        p.drawImage(QRectF(uprightOrigin, QSizeF(uprightSize) / dpr), upright);
         // Set last: the card lays itself out while it is first drawn, and says so.
         spriteLinear = linear;
         spriteDpr = dpr;
         spriteValid = true;
-    }
-
-    void drawShadow(QPainter &p, const QColor &color)
-    {
-        const QRectF bounds = rect();
-        const double inset = StandardShadow::pathInset;
-        const QRectF shape = bounds.adjusted(inset, inset, -inset, -inset);
-        QRectF area;
-        const QImage shadow = cardShadow(shape.size(), color, area);
-        area.translate(shape.topLeft());
-        p.save();
-        p.setOpacity(p.opacity() * StandardShadow::opacity);
-        p.drawImage(QRectF(area.topLeft() + QPointF(StandardShadow::offsetX, StandardShadow::offsetY),
-                           QSizeF(shadow.size())),
-                    shadow);
-        p.restore();
     }
 
     QImage sprite;
