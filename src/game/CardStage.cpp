@@ -89,8 +89,8 @@ QImage keptShadow(const ShadowKey &key)
     QColor color = QColor::fromRgba(key.color);
     color.setAlphaF(color.alphaF() * StandardShadow::opacity);
     const QImage image = blurredRectangle(key.pixels, key.shape, color, key.sigma);
-    // A card size and perhaps the one before a resize.
-    constexpr std::size_t keep = 2;
+    // The cards of a screen share one size; a picture of a few megabytes is not kept twice.
+    constexpr std::size_t keep = 1;
     if (kept.size() >= keep)
         kept.erase(kept.begin());
     kept.push_back({key, image});

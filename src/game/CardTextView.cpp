@@ -163,7 +163,7 @@ void CardTextView::loadPngImage(const QString &img, double width)
 void CardTextView::showEmptyCardImage(double width)
 {
     const QString path = Environment::current().bundle().path(emptyCardImageName, QStringLiteral("svg"));
-    const Image picture = path.isEmpty() ? Image() : Image::fromFile(path);
+    const Image picture = path.isEmpty() ? Image() : Image::bundleFile(path);
     if (picture.isNull()) {
         clearPicture();
         webViewContainer->hide();
@@ -174,7 +174,7 @@ void CardTextView::showEmptyCardImage(double width)
 
 void CardTextView::showPicture(const QString &path, double width)
 {
-    const Image picture = Image::fromFile(path);
+    const Image picture = Image::bundleFile(path);
     // A picture file that cannot be read counts as missing.
     if (picture.isNull())
         showEmptyCardImage(width);

@@ -19,7 +19,14 @@ namespace {
 struct NamedImages
 {
     QHash<QString, Image> byName;
+    QHash<QString, Image> byPath;
 };
+
+quint64 nextSvgKey()
+{
+    static std::atomic<quint64> lastKey{0};
+    return ++lastKey;
+}
 
 // Renderings of the screens' SVG pictures, by picture, size and place on the pixel grid; the
 // least recently drawn go first. The budget holds the pictures of a few screens at a time.
@@ -46,9 +53,8 @@ Image Image::named(const QString &name)
             image = fromFile(path);
             image.pictureName = name;
             // The screens' own pictures, drawn over and over: their renderings are kept.
-            static std::atomic<quint64> lastKey{0};
             if (image.svg)
-                image.svgKey = ++lastKey;
+                image.svgKey = nextSvgKey();
             break;
         }
     }
@@ -67,6 +73,18 @@ Image Image::fromFile(const QString &path)
     } else {
         image.bitmap.load(path);
     }
+    return image;
+}
+
+Image Image::bundleFile(const QString &path)
+{
+    auto &cache = Environment::current().shared<NamedImages>().byPath;
+    if (const auto found = cache.constFind(path); found != cache.cend())
+        return *found;
+    Image image = fromFile(path);
+    if (image.svg)
+        image.svgKey = nextSvgKey();
+    cache.insert(path, image);
     return image;
 }
 
@@ -93,7 +111,7 @@ void Image::draw(QPainter &painter, const QRectF &target) const
 // Screens repaint their pictures on every frame of a transition, and drawing an SVG from
 // its paths costs far more than copying pixels: a screen's picture is rendered once for its
 // size and its place between two pixels, kept, and copied from there. Pictures read from a
-// file for one card are drawn directly (the card keeps its own rendering).
+// file with `fromFile` are drawn directly.
 void Image::drawVector(QPainter &painter, const QRectF &target) const
 {
     // Larger renderings are drawn directly rather than crowd out the others.

@@ -24,6 +24,9 @@ public:
     // The picture "name.svg", else "name.png", else "name.jpg" of the current bundle.
     static Image named(const QString &name);
     static Image fromFile(const QString &path);
+    // The picture of a file of the bundle, read once and kept, like `named`: drawn again at
+    // the same size and place, it is copied from its kept rendering.
+    static Image bundleFile(const QString &path);
 
     bool isNull() const { return !svg && bitmap.isNull(); }
     const QString &name() const { return pictureName; }

@@ -12,6 +12,8 @@
 #include "Text.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 
 #include <set>
 
@@ -100,6 +102,30 @@ TEST_F(CardTextViewTest, ChoosesThePictureByItsExactSuffixAndFallsBackToTheEmpty
         EXPECT_EQ(view->contentMode(), ImageView::ContentMode::ScaleAspectFit);
         EXPECT_TRUE(card->webViewContainer->isVisibleTo(card.get()));
     }
+}
+
+TEST_F(CardTextViewTest, APictureFileIsReadOnceForEveryCardThatShowsIt)
+{
+    useGamePictures();
+    putBundleFile(QStringLiteral("cards/cat.svg"), squareSvg);
+    Text text;
+    text.setImg(QStringLiteral("cat.svg"));
+    text.setText(QStringLiteral("A statement"));
+    auto first = makeCard();
+    first->configureText(&text, first->width());
+    const QImage firstLook = snapshot(first.get());
+    // The bundle does not change while it is in use: a file written over meanwhile is not
+    // read again, and the next card looks exactly like the first.
+    QFile file(QDir(bundleDir()).filePath(QStringLiteral("cards/cat.svg")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(squareSvg).replace("width=\"10\" height=\"10\" viewBox=\"0 0 10 10\"",
+                                             "width=\"20\" height=\"10\" viewBox=\"0 0 20 10\""));
+    file.close();
+    auto second = makeCard();
+    second->configureText(&text, second->width());
+    ASSERT_NE(picture(*second), nullptr);
+    EXPECT_EQ(picture(*second)->image().size(), QSizeF(10, 10));
+    EXPECT_EQ(snapshot(second.get()), firstLook);
 }
 
 TEST_F(CardTextViewTest, WithoutEvenTheFallbackThePictureAreaHidesAndTheTextKeepsItsPlace)
