@@ -157,6 +157,7 @@ int main(int argc, char **argv)
     std::vector<double> entering;
     std::vector<double> leaving;
     std::vector<double> prepare;
+    std::vector<double> prepareCpu;
     std::vector<double> baseline;
     std::vector<double> enteringWall;
     qreal dpr = 1.0;
@@ -183,8 +184,10 @@ int main(int argc, char **argv)
             }
             QElapsedTimer deal;
             deal.start();
+            const double dealCpu = threadCpuMs();
             bench->advance(0.35 - 20 * frame); // the deal: the new card is made, filled and prepared
             prepare.push_back(double(deal.nsecsElapsed()) / 1e6);
+            prepareCpu.push_back(threadCpuMs() - dealCpu);
             paintFrame();
             wallTimes = &enteringWall;
             for (double t = 0.0; t < 0.35 - 1e-6; t += frame) {
@@ -225,6 +228,7 @@ int main(int argc, char **argv)
     }
     report("plain_view_frame", baseline);
     report("card_leaving_frame", leaving);
+    report("card_prepare_cpu", prepareCpu);
     report("card_prepare", prepare);
     std::printf("card_frame_wall_ms_p50=%.3f\ncard_frame_wall_ms_p99=%.3f\n", percentile(enteringWall, 0.5),
                 percentile(enteringWall, 0.99));
