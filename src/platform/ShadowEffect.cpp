@@ -1,5 +1,7 @@
 #include "ShadowEffect.h"
 
+#include "WindowHost.h"
+
 #include <QBackingStore>
 #include <QPainter>
 #include <QWidget>
@@ -417,15 +419,22 @@ QRectF ShadowEffect::boundingRectFor(const QRectF &rect) const
     return rect.united(shape.translated(shadowOffset).adjusted(-spread, -spread, spread, spread));
 }
 
-ShadowSlices ShadowEffect::shadowSlices(const QRectF &bounds) const
+ShadowSlices ShadowEffect::shadowSlices(const QRectF &bounds, double scale) const
 {
+    // At another scale the shadow is made at that scale, in device pixels, as sharp as the
+    // widget it falls from.
+    const auto scaled = [scale](const QRectF &rect) {
+        return QRectF(rect.topLeft() * scale, rect.size() * scale);
+    };
     const QRgb color = shadowColor.rgba();
+    const double blur = radius * scale;
     if (cornerRadius >= 0.0)
-        return slicesOfCutDown(roundedRect, cornerRadius, color, radius);
+        return slicesOfCutDown(scaled(roundedRect), cornerRadius * scale, color, blur);
     if (path.isEmpty())
-        return slicesOfCutDown(effectivePath(bounds).boundingRect(), 0.0, color, radius);
-    const CachedShadow &shadow = cachedShadow(path, color, radius, [&](QPointF &topLeft) {
-        return renderShadow(path, color, radius, topLeft);
+        return slicesOfCutDown(scaled(effectivePath(bounds).boundingRect()), 0.0, color, blur);
+    const QPainterPath shape = scale == 1.0 ? path : QTransform::fromScale(scale, scale).map(path);
+    const CachedShadow &shadow = cachedShadow(shape, color, blur, [&](QPointF &topLeft) {
+        return renderShadow(shape, color, blur, topLeft);
     });
     return {shadow.image, shadow.topLeft, QPoint(), QSize(0, 0)};
 }
@@ -434,11 +443,26 @@ void ShadowEffect::draw(QPainter *painter)
 {
     const double previous = painter->opacity();
     painter->setOpacity(previous * content);
+    // Device pixels per point: the painter's own scale (the phone screen shown larger or
+    // smaller on the desktop) times the device's pixel ratio. Widgets only ever paint
+    // upright; a turned painter (none of the game's) gets the shadow made at one pixel per
+    // point.
+    const QTransform world = painter->worldTransform();
+    const qreal dpr = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    const bool upright = world.type() <= QTransform::TxScale && world.m11() > 0.0 && world.m11() == world.m22();
+    const double scale = upright ? world.m11() * dpr : 1.0;
     if (enabled && opacity > 0.0 && shadowColor.alpha() > 0) {
-        const ShadowSlices slices = shadowSlices(sourceBoundingRect(Qt::LogicalCoordinates));
         painter->save();
         painter->setOpacity(painter->opacity() * opacity);
-        drawShadowSlices(*painter, slices, slices.topLeft + shadowOffset);
+        if (scale == 1.0 || !upright) {
+            const ShadowSlices slices = shadowSlices(sourceBoundingRect(Qt::LogicalCoordinates), 1.0);
+            drawShadowSlices(*painter, slices, slices.topLeft + shadowOffset);
+        } else {
+            const ShadowSlices slices = shadowSlices(sourceBoundingRect(Qt::LogicalCoordinates), scale);
+            const QPointF origin = world.map(QPointF(0.0, 0.0)) * dpr;
+            painter->setWorldTransform(QTransform::fromScale(1.0 / dpr, 1.0 / dpr));
+            drawShadowSlices(*painter, slices, origin + slices.topLeft + shadowOffset * scale);
+        }
         painter->restore();
     }
     // An opaque widget painted straight into its window is drawn in place. Otherwise the
@@ -452,10 +476,9 @@ void ShadowEffect::draw(QPainter *painter)
         QPoint origin;
         const QPixmap pixmap = sourcePixmap(Qt::DeviceCoordinates, &origin, QGraphicsEffect::NoPad);
         if (!pixmap.isNull()) {
-            const QTransform transform = painter->worldTransform();
             painter->setWorldTransform(QTransform());
             painter->drawPixmap(origin, pixmap);
-            painter->setWorldTransform(transform);
+            painter->setWorldTransform(world);
         }
     }
     painter->setOpacity(previous);
@@ -464,8 +487,13 @@ void ShadowEffect::draw(QPainter *painter)
 bool ShadowEffect::paintsIntoWindow(const QPainter *painter) const
 {
     const auto *widget = qobject_cast<const QWidget *>(parent());
-    QBackingStore *store = widget ? widget->window()->backingStore() : nullptr;
-    return store && painter->device() == store->paintDevice() && painter->device()->devicePixelRatio() == 1.0;
+    if (!widget || painter->device()->devicePixelRatio() != 1.0)
+        return false;
+    // The phone screen is painted into the picture its desktop window shows.
+    if (WindowHost::isFramePicture(painter->device()))
+        return true;
+    QBackingStore *store = widget->window()->backingStore();
+    return store && painter->device() == store->paintDevice();
 }
 
 ShadowSlices renderShadowSlices(const QRectF &rect, double cornerRadius, QRgb color, double radius)

@@ -76,8 +76,9 @@ protected:
     void draw(QPainter *painter) override;
 
 private:
-    // The shadow of a widget of the given bounds, from the shadows already made when one fits.
-    ShadowSlices shadowSlices(const QRectF &bounds) const;
+    // The shadow of a widget of the given bounds at `scale` device pixels per point, from
+    // the shadows already made when one fits.
+    ShadowSlices shadowSlices(const QRectF &bounds, double scale) const;
     // Whether the painter draws straight into the window of the widget, at one device pixel
     // per point.
     bool paintsIntoWindow(const QPainter *painter) const;

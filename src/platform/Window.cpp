@@ -2,6 +2,7 @@
 
 #include "Device.h"
 #include "ViewController.h"
+#include "WindowHost.h"
 
 #include <QShowEvent>
 
@@ -24,6 +25,18 @@ Window::Window(QWidget *parent) : QWidget(parent)
     setAutoFillBackground(true);
     // A phone's screen does not change size; neither does the window standing for it.
     setFixedSize(Device::current().screenSize());
+}
+
+Window::~Window()
+{
+    delete desktopWindow.data();
+}
+
+WindowHost *Window::host()
+{
+    if (!desktopWindow)
+        desktopWindow = new WindowHost(this);
+    return desktopWindow;
 }
 
 void Window::setRootViewController(ViewController *controller)
@@ -62,6 +75,7 @@ void Window::makeKeyAndVisible()
 {
     keyWindowPointer() = this;
     show();
+    host()->open();
 }
 
 bool Window::isKeyWindow() const

@@ -7,14 +7,18 @@
 
 namespace vexlo {
 
+class WindowHost;
+
 // The program's one window: the size of the chosen device's screen in points, holding the
 // root screen (usually a navigation stack) and, above it, the screens presented over it.
+// The desktop sees it through its host, which shows it scaled to the desktop window's size.
 class Window : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit Window(QWidget *parent = nullptr);
+    ~Window() override;
 
     // Takes ownership of the screen; it fills the window.
     void setRootViewController(ViewController *controller);
@@ -22,8 +26,10 @@ public:
     // The screen on top: the last one presented over the root, else the root.
     ViewController *topmostViewController() const;
 
-    // Shows the window and makes it the key window.
+    // Shows the window, through its host, and makes it the key window.
     void makeKeyAndVisible();
+    // The desktop window that shows this one, made on first use.
+    WindowHost *host();
     bool isKeyWindow() const;
     // The key window, if there is one.
     static Window *keyWindow();
@@ -35,6 +41,7 @@ protected:
 
 private:
     QPointer<ViewController> root;
+    QPointer<WindowHost> desktopWindow;
 };
 
 } // namespace vexlo

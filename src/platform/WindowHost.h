@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QColor>
+#include <QGraphicsView>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class QPaintDevice;
+class QScreen;
+
+namespace vexlo {
+
+class Window;
+
+// Where the desktop window stood when it was last closed: its inner area in the desktop's
+// coordinates (as it was before going fullscreen), the name of its screen and whether it
+// filled that screen.
+struct WindowPlace
+{
+    QRect frame;
+    QString screen;
+    bool fullScreen = false;
+
+    bool operator==(const WindowPlace &) const = default;
+};
+
+// A screen as far as placing the window goes.
+struct ScreenArea
+{
+    QString name;
+    QRect geometry;
+    // Without the panels and docks.
+    QRect available;
+};
+
+// The window the desktop sees. It shows the phone screen (a Window, laid out in points at
+// the device's size) as one picture, scaled uniformly to the largest size that fits,
+// centred, the spare area in a colour of the game's. The scene maps every mouse and touch
+// position to the phone screen's points and paints it through the scaled painter, so text
+// and shapes are drawn at the screen's real resolution.
+//
+// It opens with the whole phone screen inside the screen's available area, never larger
+// than 1:1; the user may resize it, take it fullscreen with F11 (or the window manager's
+// own command) and leave with F11, or Escape on the first screen.
+class WindowHost final : public QGraphicsView
+{
+    Q_OBJECT
+
+public:
+    // The smallest scale the window can be made: below it the texts cannot be read.
+    static constexpr double minimumScale = 0.3;
+
+    explicit WindowHost(Window *window);
+    ~WindowHost() override;
+
+    Window *phoneWindow() const { return phone; }
+    // Device-independent pixels per point at which the phone screen is shown.
+    double scale() const { return currentScale; }
+
+    // The spare area's colour.
+    void setBackdrop(const QColor &color);
+
+    // Where the window opens: the remembered place when it lies on a present screen (else
+    // fitted into the primary screen's available area), fullscreen when asked for or when
+    // it was so.
+    void setStartPlace(const std::optional<WindowPlace> &place, bool fullScreen);
+    // Shows the window, the first time at its start place.
+    void open();
+    void toggleFullScreen();
+    // The place to remember: the window's normal place, its screen and whether it is
+    // fullscreen.
+    WindowPlace place() const;
+
+    // The largest scale at which `content` fits in `area`; no larger than 1 unless `enlarge`.
+    static double fittingScale(const QSizeF &content, const QSizeF &area, bool enlarge);
+    // The inner area a new window takes: the phone screen at the largest scale up to 1 at
+    // which it fits, with `frame` (the title bar and borders) around it, in `available`;
+    // centred.
+    static QRect fittedGeometry(const QSize &phone, const QRect &available, const QMargins &frame);
+    // Where a remembered place puts the window among the present screens, or nothing when
+    // it is off every one of them. On its own screen when that screen is still there.
+    // The size is cut down to the screen's available area.
+    static std::optional<QRect> restoredGeometry(const WindowPlace &place,
+                                                 const std::vector<ScreenArea> &screens,
+                                                 const QMargins &frame);
+    static std::vector<ScreenArea> presentScreens();
+    // Whether the device is the picture into which a host paints its phone screen.
+    static bool isFramePicture(const QPaintDevice *device);
+
+Q_SIGNALS:
+    // The place changed (moved, resized, fullscreen on or off).
+    void placeChanged();
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    class FrameProxy;
+
+    void refit();
+    // Whether Escape leaves fullscreen: the phone shows its first screen, nothing over it.
+    bool escapeLeavesFullScreen() const;
+    QMargins frameMargins() const;
+
+    QPointer<Window> phone;
+    FrameProxy *proxy = nullptr;
+    double currentScale = 1.0;
+    // The window's place while not fullscreen, kept to come back to and to remember.
+    QRect normalFrame;
+    bool frameChecked = false;
+    std::optional<WindowPlace> startPlace;
+    bool startFullScreen = false;
+};
+
+} // namespace vexlo
