@@ -11,9 +11,15 @@ namespace {
 class QtHttpTransport final : public HttpTransport
 {
 public:
-    void get(const QUrl &url, int timeoutMs, Completion done) override
+    void get(const QUrl &url, const Headers &headers, int timeoutMs, Completion done) override
     {
         QNetworkRequest request(url);
+        for (const auto &[name, value] : headers) {
+            request.setRawHeader(name, value);
+            if (name.compare("Authorization", Qt::CaseInsensitive) == 0)
+                request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                     QNetworkRequest::SameOriginRedirectPolicy);
+        }
         request.setTransferTimeout(timeoutMs);
         watch(network.get(request), std::move(done));
     }
@@ -38,6 +44,8 @@ private:
             response.ok = reply->error() == QNetworkReply::NoError && response.status >= 200 &&
                           response.status < 300;
             response.body = reply->readAll();
+            for (const auto &[name, value] : reply->rawHeaderPairs())
+                response.headers.emplace_back(name, value);
             if (!response.ok)
                 response.error = reply->error() != QNetworkReply::NoError
                                      ? reply->errorString()

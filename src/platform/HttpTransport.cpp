@@ -11,4 +11,12 @@ std::unique_ptr<HttpTransport> makeHttpTransport()
     return create ? std::unique_ptr<HttpTransport>(create()) : nullptr;
 }
 
+QByteArray HttpTransport::Response::header(const QByteArray &name) const
+{
+    for (const auto &[field, value] : headers)
+        if (field.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
 } // namespace vexlo

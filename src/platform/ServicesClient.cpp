@@ -22,7 +22,7 @@ void ServicesClient::configure()
         env.dataDirectory(), QUrl(deployment.string(QStringLiteral("analyticsEndpoint"))),
         env.scheduler());
     remoteConfigClient = std::make_unique<RemoteConfigClient>(
-        env.dataDirectory(), deployment.string(QStringLiteral("remoteConfigSource")), env.bundle(),
+        env.dataDirectory(), RemoteConfigClient::Source::fromDeployment(deployment), env.bundle(),
         env.scheduler());
     pushClient = std::make_unique<PushMessagingClient>(env.scheduler());
 }

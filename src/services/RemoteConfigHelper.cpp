@@ -28,7 +28,9 @@ void RemoteConfigHelper::fetchRemoteConfig()
             return;
         }
         activated = true;
-        NotificationCenter::defaultCenter().post(didFetchNotification);
+        // "Not modified": the values already active stay so, and there is nothing new to tell.
+        if (status == RemoteConfigClient::FetchStatus::SuccessFetchedFromRemote)
+            NotificationCenter::defaultCenter().post(didFetchNotification);
     });
 }
 

@@ -7,8 +7,9 @@
 namespace vexlo {
 
 // The game's one remote switch: whether the notification permission flow first shows the
-// game's own explanation screen. One fetch-and-activate per launch; a successful one is
-// announced with "VexloRemoteConfigDidFetchedNotif".
+// game's own explanation screen. One fetch-and-activate per launch; a successful one that
+// brought values from the service is announced with "VexloRemoteConfigDidFetchedNotif" (an
+// answer that nothing changed activates the kept values and announces nothing).
 class RemoteConfigHelper
 {
 public:
