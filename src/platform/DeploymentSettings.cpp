@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QtDebug>
 
+#include <algorithm>
+
 namespace vexlo {
 
 DeploymentSettings::DeploymentSettings(const Bundle &bundle)
@@ -43,6 +45,20 @@ QStringList DeploymentSettings::strings(const QString &key) const
 QJsonArray DeploymentSettings::array(const QString &key) const
 {
     return values.value(key).toArray();
+}
+
+double DeploymentSettings::number(const QString &key, double fallback, double lowest,
+                                  double highest) const
+{
+    const QJsonValue v = values.value(key);
+    if (v.isUndefined())
+        return fallback;
+    if (!v.isDouble()) {
+        qWarning().noquote() << "The deployment setting" << key << "is not a number; using"
+                             << fallback;
+        return fallback;
+    }
+    return std::clamp(v.toDouble(), lowest, highest);
 }
 
 } // namespace vexlo

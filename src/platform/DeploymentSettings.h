@@ -21,6 +21,9 @@ public:
     QString string(const QString &key) const;
     QStringList strings(const QString &key) const;
     QJsonArray array(const QString &key) const;
+    // A number setting: `fallback` when the key is missing or not a number, else the value
+    // held within [lowest, highest].
+    double number(const QString &key, double fallback, double lowest, double highest) const;
     const QJsonObject &all() const { return values; }
 
     static constexpr const char *fileName = "deployment";

@@ -18,9 +18,8 @@ void ServicesClient::configure()
         return;
     Environment &env = Environment::current();
     const DeploymentSettings &deployment = env.deployment();
-    analyticsClient = std::make_unique<AnalyticsClient>(
-        env.dataDirectory(), QUrl(deployment.string(QStringLiteral("analyticsEndpoint"))),
-        env.scheduler());
+    analyticsClient =
+        std::make_unique<AnalyticsClient>(env.dataDirectory(), deployment, env.scheduler());
     remoteConfigClient = std::make_unique<RemoteConfigClient>(
         env.dataDirectory(), RemoteConfigClient::Source::fromDeployment(deployment), env.bundle(),
         env.scheduler());

@@ -16,7 +16,7 @@ class ServicesClient
 public:
     static ServicesClient &shared();
 
-    // Reads "analyticsEndpoint" and "remoteConfigSource" from the deployment settings.
+    // Reads the analytics and remote configuration settings from the deployment settings.
     // Calling it again does nothing.
     void configure();
     bool isConfigured() const { return analyticsClient != nullptr; }

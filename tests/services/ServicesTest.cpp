@@ -2,6 +2,7 @@
 #include "AnalyticsHelper.h"
 #include "CrashReporter.h"
 #include "LoopbackHttpServer.h"
+#include "PostHogStandIn.h"
 #include "NotificationCenter.h"
 #include "RemoteConfigHelper.h"
 #include "ServicesClient.h"
@@ -12,9 +13,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
+#include <QUuid>
 
 #include <csignal>
 
@@ -76,6 +80,12 @@ TEST_F(ServicesTest, EventsReachTheClientOneSecondAfterTheyAreLogged)
     EXPECT_EQ(events[2].value(QStringLiteral("parameters")), QJsonValue(QJsonObject{{QStringLiteral("amount"), 4}}));
     EXPECT_EQ(events[3].value(QStringLiteral("parameters")), QJsonValue(QJsonObject{{QStringLiteral("lang"), QStringLiteral("de")}}));
     EXPECT_TRUE(QDateTime::fromString(events[0].value(QStringLiteral("time")).toString(), Qt::ISODateWithMs).isValid());
+    // Each line carries a uuid of its own, which names the event wherever it is sent.
+    QSet<QString> uuids;
+    for (const QJsonObject &e : events)
+        if (const QString uuid = e.value(QStringLiteral("uuid")).toString(); !QUuid::fromString(uuid).isNull())
+            uuids.insert(uuid);
+    EXPECT_EQ(uuids.size(), 4);
 }
 
 TEST_F(ServicesTest, EventsStillWaitingAtExitAreHandedOverOnce)
@@ -97,48 +107,232 @@ TEST_F(ServicesTest, NothingIsCollectedWhileCollectionIsOff)
     EXPECT_TRUE(loggedEvents().isEmpty());
 }
 
-TEST_F(ServicesTest, EventsAreUploadedInBatchesAndRetriedUntilTaken)
+// The analytics client against a stand-in for a PostHog project, on the manual clock.
+class AnalyticsUploadTest : public ServicesTest
 {
-    LoopbackHttpServer server;
-    server.script({{500, {}}, {200, {}}});
-    useDeployment({{QStringLiteral("analyticsEndpoint"), server.url(QStringLiteral("/events")).toString()}});
-    AnalyticsClient &client = *ServicesClient::shared().analytics();
-    int finished = 0, succeeded = 0;
-    QObject::connect(&client, &AnalyticsClient::uploadFinished, [&](bool ok) {
-        ++finished;
-        succeeded += ok;
-    });
+protected:
+    // A new run of the program with uploads to the stand-in and these extra settings.
+    void useProject(QJsonObject settings = {})
+    {
+        settings.insert(QLatin1String(AnalyticsClient::hostKey), server.host().toString());
+        settings.insert(QLatin1String(AnalyticsClient::apiKeyKey), QLatin1String(PostHogStandIn::apiKey));
+        useDeployment(settings);
+        finished = 0;
+        QObject::connect(&analytics(), &AnalyticsClient::uploadFinished, [this] { ++finished; });
+    }
+    AnalyticsClient &analytics() { return *ServicesClient::shared().analytics(); }
 
-    for (int i = 0; i < AnalyticsClient::batchSize + 3; ++i)
+    // Hands the events logged so far to the client and lets it take note of them.
+    void handOver()
+    {
+        clock().advance(AnalyticsHelper::sendDelaySeconds);
+        QCoreApplication::processEvents();
+    }
+    // Runs the client's timers for `seconds`; true when an upload then ends (and all the
+    // stand-in got passes the format check).
+    bool uploadAfter(double seconds)
+    {
+        const int before = finished;
+        clock().advance(seconds);
+        return waitUntil([&] { return finished > before; });
+    }
+    bool noRequestAfter(double seconds)
+    {
+        const qsizetype before = server.requests().size();
+        clock().advance(seconds);
+        return !waitUntil([&] { return server.requests().size() > before; }, 300);
+    }
+    QStringList loggedUuids() const
+    {
+        QStringList uuids;
+        for (const QJsonObject &e : loggedEvents())
+            uuids << e.value(QStringLiteral("uuid")).toString();
+        return uuids;
+    }
+    QByteArray uploadedOffset() const
+    {
+        QFile file(QDir(dataDir()).filePath(QStringLiteral("analytics.uploaded")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    qint64 logSize() const { return QFileInfo(QDir(dataDir()).filePath(QStringLiteral("analytics.jsonl"))).size(); }
+
+    PostHogStandIn server;
+    int finished = 0;
+};
+
+TEST_F(AnalyticsUploadTest, EventsGoOutInPostHogsBatchFormatAtMostTheConfiguredNumberAtATime)
+{
+    useProject({{QLatin1String(AnalyticsClient::batchSizeKey), 3}});
+    analytics().setAnalyticsCollectionEnabled(true);
+    AnalyticsHelper::logEvent(events::reviewsDone, {{events::amount, 4}});
+    AnalyticsHelper::logEvent(events::languageChoosed, {{events::lang, QStringLiteral("de")}});
+    for (int i = 0; i < 5; ++i)
         AnalyticsHelper::logEvent(events::nextTask);
-    clock().advance(1.0);
-    QCoreApplication::processEvents(); // the client takes note of the new lines
-    clock().advance(AnalyticsClient::batchDelaySeconds);
-    ASSERT_TRUE(waitUntil([&] { return finished == 1; }));
-    EXPECT_EQ(succeeded, 0);
+    handOver();
+    ASSERT_TRUE(uploadAfter(AnalyticsClient::defaultBatchDelaySeconds));
+    ASSERT_TRUE(uploadAfter(0.0)); // the rest follows at once
+    ASSERT_TRUE(uploadAfter(0.0));
+    EXPECT_TRUE(noRequestAfter(AnalyticsClient::longestRetrySeconds));
 
-    clock().advance(AnalyticsClient::firstRetrySeconds); // the failed batch again
-    ASSERT_TRUE(waitUntil([&] { return finished == 2; }));
-    clock().runPending(); // the rest follows at once
-    ASSERT_TRUE(waitUntil([&] { return finished == 3; }));
-    EXPECT_EQ(succeeded, 2);
-
+    EXPECT_EQ(server.problems(), QStringList());
     ASSERT_EQ(server.requests().size(), 3);
-    EXPECT_EQ(server.requests()[0].method, "POST");
-    EXPECT_EQ(server.requests()[0].path, "/events");
-    const auto batch = [&](int i) {
-        return QJsonDocument::fromJson(server.requests()[i].body).object().value(QStringLiteral("events")).toArray();
-    };
-    EXPECT_EQ(batch(0), batch(1)); // a failed batch is sent again, whole
-    EXPECT_EQ(batch(1).size(), AnalyticsClient::batchSize);
-    EXPECT_EQ(batch(2).size(), 3);
-    EXPECT_EQ(batch(2)[0].toObject().value(QStringLiteral("name")).toString(), QStringLiteral("nextTaskIOSAppEvent"));
+    EXPECT_EQ(server.requests()[0].events.size(), 3);
+    EXPECT_EQ(server.requests()[1].events.size(), 3);
+    EXPECT_EQ(server.requests()[2].events.size(), 1);
 
-    // A later launch sends nothing twice.
-    useDeployment({{QStringLiteral("analyticsEndpoint"), server.url(QStringLiteral("/events")).toString()}});
-    ServicesClient::shared().analytics()->uploadNow();
+    // Each event is its logged line: name, time and uuid as logged, the parameters with
+    // their types, and the installation's id.
+    QFile idFile(QDir(dataDir()).filePath(QStringLiteral("analytics.id")));
+    ASSERT_TRUE(idFile.open(QIODevice::ReadOnly));
+    const QString id = QString::fromLatin1(idFile.readAll().trimmed());
+    EXPECT_EQ(QUuid::fromString(id).version(), QUuid::Random) << id.toStdString();
+    const QList<QJsonObject> logged = loggedEvents();
+    ASSERT_EQ(logged.size(), 7);
+    const QStringList uuids = loggedUuids();
+    EXPECT_EQ(server.acknowledgedUuids(), uuids);
+    EXPECT_EQ(QSet<QString>(uuids.begin(), uuids.end()).size(), 7);
+    for (int i = 0; i < 7; ++i) {
+        const QJsonObject sent = server.requests()[i / 3].events[i % 3].toObject();
+        EXPECT_EQ(sent.value(QStringLiteral("event")), logged[i].value(QStringLiteral("name")));
+        EXPECT_EQ(sent.value(QStringLiteral("timestamp")), logged[i].value(QStringLiteral("time")));
+        QJsonObject expected = logged[i].value(QStringLiteral("parameters")).toObject();
+        expected.insert(QStringLiteral("distinct_id"), id);
+        expected.insert(QStringLiteral("$lib"), QStringLiteral("vexlo"));
+        expected.insert(QStringLiteral("$lib_version"), QCoreApplication::applicationVersion());
+        expected.insert(QStringLiteral("$process_person_profile"), false);
+        EXPECT_EQ(sent.value(QStringLiteral("properties")).toObject(), expected) << i;
+    }
+    EXPECT_EQ(server.requests()[0].events[0].toObject().value(QStringLiteral("properties"))
+                  .toObject().value(QStringLiteral("amount")), QJsonValue(4));
+    EXPECT_EQ(uploadedOffset(), QByteArray::number(logSize()));
+
+    // The next launch keeps the id and sends nothing twice.
+    useProject();
+    analytics().setAnalyticsCollectionEnabled(true);
+    AnalyticsHelper::logEvent(events::sessionStart);
+    handOver();
+    ASSERT_TRUE(uploadAfter(AnalyticsClient::defaultBatchDelaySeconds));
+    ASSERT_EQ(server.requests().size(), 4);
+    ASSERT_EQ(server.requests()[3].events.size(), 1);
+    EXPECT_EQ(server.requests()[3].uuids[0], loggedUuids().last());
+    EXPECT_EQ(server.requests()[3].events[0].toObject().value(QStringLiteral("properties"))
+                  .toObject().value(QStringLiteral("distinct_id")).toString(), id);
+}
+
+TEST_F(AnalyticsUploadTest, AFailedBatchIsSentAgainWholeAfterGrowingPauses)
+{
+    server.script({500, 429, 401, 200});
+    useProject();
+    analytics().setAnalyticsCollectionEnabled(true);
+    AnalyticsHelper::logEvent(events::share);
+    AnalyticsHelper::logEvent(events::shareClicked);
+    handOver();
+    ASSERT_TRUE(uploadAfter(AnalyticsClient::defaultBatchDelaySeconds));
+    double pause = AnalyticsClient::firstRetrySeconds;
+    for (int failed = 1; failed <= 3; ++failed) {
+        EXPECT_TRUE(uploadedOffset().isEmpty()) << "moved on after failure " << failed;
+        EXPECT_TRUE(noRequestAfter(pause - 0.01)) << "retried early after failure " << failed;
+        ASSERT_TRUE(uploadAfter(0.01)) << "no retry after failure " << failed;
+        pause *= 2;
+    }
+    ASSERT_EQ(server.requests().size(), 4);
+    for (const auto &request : server.requests())
+        EXPECT_EQ(request.body, server.requests()[0].body);
+    EXPECT_EQ(server.acknowledgedUuids(), loggedUuids());
+    EXPECT_EQ(uploadedOffset(), QByteArray::number(logSize()));
+    EXPECT_EQ(server.problems(), QStringList());
+}
+
+TEST_F(AnalyticsUploadTest, ABatchTooLargeForTheServerGoesAgainInHalves)
+{
+    server.script({413, 200, 200});
+    useProject({{QLatin1String(AnalyticsClient::batchSizeKey), 4}});
+    analytics().setAnalyticsCollectionEnabled(true);
+    for (int i = 0; i < 4; ++i)
+        AnalyticsHelper::logEvent(events::nextTask);
+    handOver();
+    ASSERT_TRUE(uploadAfter(AnalyticsClient::defaultBatchDelaySeconds));
+    ASSERT_TRUE(uploadAfter(0.0));
+    ASSERT_TRUE(uploadAfter(0.0));
+    ASSERT_EQ(server.requests().size(), 3);
+    EXPECT_EQ(server.requests()[1].uuids + server.requests()[2].uuids, server.requests()[0].uuids);
+    EXPECT_EQ(server.acknowledgedUuids(), loggedUuids());
+}
+
+TEST_F(AnalyticsUploadTest, TheBacklogOutlivesARestartAndGivesUpItsOldestPastTheLimit)
+{
+    const QJsonObject settings{{QLatin1String(AnalyticsClient::backlogLimitKey), 4}};
+    server.script({503});
+    useProject(settings);
+    analytics().setAnalyticsCollectionEnabled(true);
+    for (const QString &name : {events::share, events::shareClicked, events::photo})
+        AnalyticsHelper::logEvent(name);
+    handOver();
+    ASSERT_TRUE(uploadAfter(AnalyticsClient::defaultBatchDelaySeconds)); // refused
+
+    // The next launch finds them waiting, with three more: six, two past the limit.
+    useProject(settings);
+    for (const QString &name : {events::sessionStart, events::startGame, events::playClicked})
+        AnalyticsHelper::logEvent(name);
+    handOver();
+    analytics().setAnalyticsCollectionEnabled(true);
+    ASSERT_TRUE(uploadAfter(AnalyticsClient::defaultBatchDelaySeconds));
+    EXPECT_TRUE(noRequestAfter(AnalyticsClient::longestRetrySeconds));
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests()[0].events.size(), 3);
+    EXPECT_EQ(server.requests()[1].uuids, loggedUuids().mid(2)); // the newest four
+    EXPECT_EQ(loggedEvents().size(), 6); // the local log keeps them all
+    EXPECT_EQ(server.problems(), QStringList());
+}
+
+TEST_F(AnalyticsUploadTest, NothingGoesOutBeforeTrackingIsAllowedNorAfterItIsDenied)
+{
+    useProject();
+    // Undecided: the events are kept, and wait.
+    AnalyticsHelper::logEvent(events::sessionStart);
+    handOver();
+    EXPECT_TRUE(noRequestAfter(AnalyticsClient::longestRetrySeconds));
+    EXPECT_EQ(loggedEvents().size(), 1);
+
+    // Denied: nothing new is kept, and what waits stays unsent, across launches too.
+    analytics().setAnalyticsCollectionEnabled(false);
+    AnalyticsHelper::logEvent(events::share);
+    handOver();
+    EXPECT_TRUE(noRequestAfter(AnalyticsClient::longestRetrySeconds));
+    useProject();
+    analytics().setAnalyticsCollectionEnabled(false);
+    AnalyticsHelper::logEvent(events::photo);
+    handOver();
+    EXPECT_TRUE(noRequestAfter(AnalyticsClient::longestRetrySeconds));
+    EXPECT_EQ(loggedEvents().size(), 1);
+    EXPECT_FALSE(QFile::exists(QDir(dataDir()).filePath(QStringLiteral("analytics.id"))));
+
+    // Allowed later: what waited goes out.
+    analytics().setAnalyticsCollectionEnabled(true);
     QCoreApplication::processEvents();
-    EXPECT_EQ(server.requests().size(), 3);
+    ASSERT_TRUE(uploadAfter(AnalyticsClient::defaultBatchDelaySeconds));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.acknowledgedUuids(), loggedUuids());
+}
+
+TEST_F(AnalyticsUploadTest, AnIncompleteProjectKeepsEventsLocal)
+{
+    const QString host = server.host().toString();
+    const QString key = QLatin1String(PostHogStandIn::apiKey);
+    const QList<QJsonObject> incomplete{
+        {{QLatin1String(AnalyticsClient::hostKey), host}}, // no key
+        {{QLatin1String(AnalyticsClient::apiKeyKey), key}}, // no host
+        {{QLatin1String(AnalyticsClient::hostKey), QStringLiteral("ftp://127.0.0.1/")},
+         {QLatin1String(AnalyticsClient::apiKeyKey), key}},
+    };
+    for (const QJsonObject &settings : incomplete) {
+        useDeployment(settings);
+        EXPECT_FALSE(analytics().uploads()) << QJsonDocument(settings).toJson().toStdString();
+    }
+    // A host with a path of its own and a slash at the end.
+    useDeployment(QJsonObject{{QLatin1String(AnalyticsClient::hostKey), QString(host + QStringLiteral("/ingest/"))},
+                              {QLatin1String(AnalyticsClient::apiKeyKey), QLatin1String(PostHogStandIn::apiKey)}});
+    EXPECT_EQ(analytics().batchEndpoint().toString(), host + QStringLiteral("/ingest/batch/"));
 }
 
 TEST_F(ServicesTest, RemoteValuesAreActivatedKeptAndSurviveAFailedFetch)
