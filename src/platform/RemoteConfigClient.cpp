@@ -65,7 +65,7 @@ RemoteConfigClient::Source::fromDeployment(const DeploymentSettings &deployment)
     if (token.isEmpty())
         token = deployment.string(QStringLiteral("unleashFrontendToken")).trimmed().toUtf8();
     if (base.isEmpty()) {
-        if (!app.isEmpty() || !token.isEmpty())
+        if (!token.isEmpty())
             qWarning() << "The Unleash settings name no \"unleashUrl\"; the remote configuration"
                           " comes from \"remoteConfigSource\"";
         return source;
