@@ -1,6 +1,9 @@
 #include "CardStage.h"
 
 #include "CardTextView.h"
+#include "CardTitleLabel.h"
+#include "DefaultButton.h"
+#include "ImageView.h"
 #include "ShadowEffect.h"
 #include "StandardShadow.h"
 
@@ -15,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace vexlo {
@@ -97,6 +102,80 @@ QImage keptShadow(const ShadowKey &key)
     return image;
 }
 
+// Where the upright picture of a card of that size lies, in device pixels of the card's
+// coordinates: the card and its shadow's reach, on whole pixels.
+QRect uprightPixels(const QSizeF &cardSize, qreal dpr)
+{
+    const QRectF bounds = QRectF(QPointF(), cardSize).marginsAdded(shadowMargins());
+    return QRectF(bounds.topLeft() * dpr, bounds.size() * dpr).toAlignedRect();
+}
+
+// The upright picture before the card is painted into it: its shadow, if it has one.
+QImage uprightBase(const QSizeF &cardSize, const std::optional<QColor> &shadowColor, qreal dpr)
+{
+    const QRect pixels = uprightPixels(cardSize, dpr);
+    const QSize size = pixels.size().expandedTo(QSize(1, 1));
+    QImage upright;
+    if (shadowColor) {
+        const double inset = StandardShadow::pathInset;
+        const QRectF shape = QRectF(QPointF(), cardSize)
+                                 .adjusted(inset, inset, -inset, -inset)
+                                 .translated(StandardShadow::offsetX, StandardShadow::offsetY);
+        upright = keptShadow({size, QRectF(shape.topLeft() * dpr - QPointF(pixels.topLeft()), shape.size() * dpr),
+                              shadowColor->rgba(), StandardShadow::blurRadius / 2.0 * dpr});
+    } else {
+        upright = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        upright.fill(Qt::transparent);
+    }
+    upright.setDevicePixelRatio(dpr);
+    return upright;
+}
+
+// Lets `paint` draw into the card's own part of its upright picture, which starts on a whole
+// pixel: to the widgets and their effects it is a picture of the card's size.
+void paintCardPart(QImage &upright, const QSizeF &cardSize, qreal dpr, const std::function<void(QPainter &)> &paint)
+{
+    const QPoint at = -uprightPixels(cardSize, dpr).topLeft();
+    const QSize cardPixels = (cardSize * dpr).toSize().boundedTo(upright.size() - QSize(at.x(), at.y()));
+    uchar *const first = upright.bits() + qsizetype(at.y()) * upright.bytesPerLine() + qsizetype(at.x()) * 4;
+    QImage part(first, cardPixels.width(), cardPixels.height(), upright.bytesPerLine(),
+                QImage::Format_ARGB32_Premultiplied);
+    part.setDevicePixelRatio(dpr);
+    QPainter u(&part);
+    u.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    paint(u);
+}
+
+// What a dealt card adds to the picture it was prepared with: its picture and its text.
+void paintDealtParts(CardTextView &card, QPainter &painter)
+{
+    for (QWidget *part : {static_cast<QWidget *>(card.webViewContainer.data()),
+                          static_cast<QWidget *>(card.titleLabel.data())})
+        if (part && part->isVisibleTo(&card))
+            part->render(&painter, part->mapTo(&card, QPoint()), QRegion(), QWidget::DrawChildren);
+}
+
+} // namespace
+
+// A card's upright picture, painted ahead of its deal while it showed no picture and no text.
+struct CardShell
+{
+    QPointer<CardTextView> card;
+    QImage upright;
+    qreal dpr = 0.0;
+    QSizeF size;
+    std::optional<QColor> shadow;
+
+    // Whether the card still looks as it did then, apart from what its deal adds.
+    bool isFor(const CardTextView &dealt, qreal pixelRatio) const
+    {
+        return card == &dealt && !upright.isNull() && dpr == pixelRatio && QSizeF(dealt.size()) == size &&
+               dealt.layerShadowColor() == shadow && dealt.nextButton && !dealt.nextButton->isDown();
+    }
+};
+
+namespace {
+
 // One card on the stage. The card and its shadow are painted into a picture in device
 // pixels at the card's tilt; moving the card only moves that picture. The picture is
 // painted again when the card changes (it says so) or the tilt or pixel ratio does.
@@ -124,6 +203,9 @@ public:
         }
         QGraphicsProxyWidget::mousePressEvent(event);
     }
+
+    // The picture the card was prepared with, used for its first painting.
+    void setShell(CardShell prepared) { shell = std::move(prepared); }
 
     void invalidate()
     {
@@ -179,39 +261,24 @@ private:
         // one picture, as the phone turns a layer: widgets and their effects only ever paint
         // untransformed.
         const QRectF bounds = boundingRect();
-        const QRect uprightPixels = QRectF(bounds.topLeft() * dpr, bounds.size() * dpr).toAlignedRect();
-        const QPointF uprightOrigin = QPointF(uprightPixels.topLeft()) / dpr;
-        const QSize uprightSize = uprightPixels.size().expandedTo(QSize(1, 1));
-        const auto *card = qobject_cast<CardTextView *>(this->widget());
+        const QSizeF cardSize = size();
+        const QPointF uprightOrigin = QPointF(uprightPixels(cardSize, dpr).topLeft()) / dpr;
+        auto *card = qobject_cast<CardTextView *>(this->widget());
         QImage upright;
-        if (card && card->layerShadowColor()) {
-            const double inset = StandardShadow::pathInset;
-            const QRectF shape = rect()
-                                     .adjusted(inset, inset, -inset, -inset)
-                                     .translated(StandardShadow::offsetX - uprightOrigin.x(),
-                                                 StandardShadow::offsetY - uprightOrigin.y());
-            upright = keptShadow({uprightSize, QRectF(shape.topLeft() * dpr, shape.size() * dpr),
-                                  card->layerShadowColor()->rgba(), StandardShadow::blurRadius / 2.0 * dpr});
+        if (card && shell.isFor(*card, dpr)) {
+            // Prepared before the deal: only the picture and the text are new.
+            upright = std::move(shell.upright);
+            paintCardPart(upright, cardSize, dpr, [card](QPainter &u) { paintDealtParts(*card, u); });
         } else {
-            upright = QImage(uprightSize, QImage::Format_ARGB32_Premultiplied);
-            upright.fill(Qt::transparent);
+            upright = uprightBase(cardSize, card ? card->layerShadowColor() : std::nullopt, dpr);
+            paintCardPart(upright, cardSize, dpr, [&](QPainter &u) {
+                QStyleOptionGraphicsItem whole = *option;
+                whole.exposedRect = rect();
+                QGraphicsProxyWidget::paint(&u, &whole, widget);
+            });
         }
-        upright.setDevicePixelRatio(dpr);
-        {
-            // The card paints itself into its own part of the picture, which starts on a whole
-            // pixel: to the widgets and their effects it is a picture of the card's size.
-            const QPoint at = -uprightPixels.topLeft();
-            const QSize cardPixels = (size() * dpr).toSize().boundedTo(uprightSize - QSize(at.x(), at.y()));
-            uchar *const first = upright.bits() + qsizetype(at.y()) * upright.bytesPerLine() + qsizetype(at.x()) * 4;
-            QImage part(first, cardPixels.width(), cardPixels.height(), upright.bytesPerLine(),
-                        QImage::Format_ARGB32_Premultiplied);
-            part.setDevicePixelRatio(dpr);
-            QPainter u(&part);
-            u.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-            QStyleOptionGraphicsItem whole = *option;
-            whole.exposedRect = rect();
-            QGraphicsProxyWidget::paint(&u, &whole, widget);
-        }
+        shell = {};
+        const QSize uprightSize = upright.size();
 
         const QTransform linear = linearPart(world);
         const QRectF mapped = linear.mapRect(bounds);
@@ -236,6 +303,7 @@ private:
     QTransform spriteLinear;
     qreal spriteDpr = 0.0;
     bool spriteValid = false;
+    CardShell shell;
 };
 
 CardTextView *cardOf(QGraphicsItem *item)
@@ -271,12 +339,31 @@ CardStage::CardStage(QWidget *parent) : QGraphicsView(parent)
 
 CardStage::~CardStage() = default;
 
+void CardStage::prepareCard(CardTextView *card)
+{
+    prepared.reset();
+    // Only a card that shows nothing yet: what its deal adds is painted over this picture.
+    if (!card || card->graphicsProxyWidget() || !card->titleLabel || !card->titleLabel->text().isEmpty() ||
+        !card->findChildren<ImageView *>().isEmpty())
+        return;
+    card->ensurePolished();
+    card->layoutIfNeeded();
+    const qreal dpr = viewport()->devicePixelRatio();
+    const QSizeF size = card->size();
+    QImage upright = uprightBase(size, card->layerShadowColor(), dpr);
+    paintCardPart(upright, size, dpr, [card](QPainter &u) { card->render(&u); });
+    prepared = std::make_unique<CardShell>(CardShell{card, std::move(upright), dpr, size, card->layerShadowColor()});
+}
+
 void CardStage::addCard(CardTextView *card)
 {
     if (!card)
         return;
     const QRectF frame = card->geometry();
     auto *proxy = new CardProxy(card);
+    if (prepared && prepared->card == card)
+        proxy->setShell(std::move(*prepared));
+    prepared.reset();
     proxy->setZValue(++topZ);
     stageScene->addItem(proxy);
     proxy->setPos(frame.topLeft());

@@ -14,6 +14,7 @@ class QGraphicsScene;
 namespace vexlo {
 
 class CardTextView;
+struct CardShell;
 
 // The top layer of the game screen, on which the cards lie. Widgets cannot be turned, so
 // each card is shown through a graphics scene, tilted about its centre and with its layer
@@ -35,6 +36,10 @@ public:
     // Lays the card on top of the others. The card (a widget without a parent) takes the
     // frame it was created with, in the stage's coordinates, and its tilt and shadow.
     void addCard(CardTextView *card);
+    // Paints a card that shows nothing yet, ahead of its deal, as the stage would show it
+    // now; when it is laid on the stage, only its picture and text are painted. One card at
+    // a time: preparing another, or laying any card on the stage, forgets it.
+    void prepareCard(CardTextView *card);
     // The cards on the stage, bottom to top; a card leaves the list once it is removed.
     QList<CardTextView *> cards() const;
 
@@ -73,6 +78,7 @@ private:
     bool touchOnCards = false;
     QPointer<QWidget> touchTarget;
     double topZ = 0.0;
+    std::unique_ptr<CardShell> prepared;
 };
 
 } // namespace vexlo

@@ -100,6 +100,7 @@ GameViewController::GameViewController(QWidget *parent) : DefaultViewController(
 GameViewController::~GameViewController()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
+    delete spareCard.data();
 }
 
 double GameViewController::barHeight()
@@ -470,8 +471,7 @@ void GameViewController::showTextCard(Text *text)
     const double w = screenWidth();
     const QSizeF size = cardSize();
     const double top = barHeight() + cardGap();
-    auto *card = new CardTextView(QRectF(w + 30.0, top, size.width(), size.height()).toRect());
-    card->setLayerShadow(colorFromHex(cardShadowHex));
+    CardTextView *card = takeCard(QRectF(w + 30.0, top, size.width(), size.height()).toRect());
     card->configureText(text, card->width());
     // A whole number of degrees from -6 to 6, never 0.
     std::uint32_t r = 0;
@@ -488,10 +488,36 @@ void GameViewController::showPunishmentCard(Punish *punish)
     const double w = screenWidth();
     const QSizeF size = cardSize();
     const double top = barHeight() + cardGap();
-    auto *card = new CardTextView(QRectF((w - size.width()) / 2.0, screenHeight() + 10.0, size.width(), size.height()).toRect());
-    card->setLayerShadow(colorFromHex(cardShadowHex));
+    CardTextView *card =
+        takeCard(QRectF((w - size.width()) / 2.0, screenHeight() + 10.0, size.width(), size.height()).toRect());
     card->configurePunishment(punish, card->width());
     presentCard(card, QPointF(w / 2.0, top + card->height() / 2.0), false);
+}
+
+CardTextView *GameViewController::takeCard(const QRect &frame)
+{
+    CardTextView *card = spareCard;
+    spareCard = nullptr;
+    if (card && card->size() == frame.size()) {
+        card->setGeometry(frame);
+        return card;
+    }
+    delete card;
+    card = new CardTextView(frame);
+    card->setLayerShadow(colorFromHex(cardShadowHex));
+    return card;
+}
+
+void GameViewController::prepareNextCard()
+{
+    if (spareCard || !stage || hasLeftStack())
+        return;
+    // Where a statement enters from, so that its size comes out the same to the pixel.
+    const QSizeF size = cardSize();
+    spareCard = new CardTextView(
+        QRectF(screenWidth() + 30.0, barHeight() + cardGap(), size.width(), size.height()).toRect());
+    spareCard->setLayerShadow(colorFromHex(cardShadowHex));
+    stage->prepareCard(spareCard);
 }
 
 void GameViewController::presentCard(CardTextView *card, const QPointF &restingCenter, bool statement)
@@ -526,8 +552,15 @@ void GameViewController::presentCard(CardTextView *card, const QPointF &restingC
         // A card sent away while still entering ends its entry too; touches come back once
         // no card is entering.
         self->enteringCards = std::max(0, self->enteringCards - 1);
-        if (self->enteringCards == 0)
+        if (self->enteringCards == 0) {
             self->stage->setUserInteractionEnabled(true);
+            // Nothing moves until the next deal: its card is made now, so that the deal only
+            // picks, counts and fills it.
+            Environment::current().scheduler().async([self] {
+                if (self)
+                    self->prepareNextCard();
+            });
+        }
         if (statement && finished)
             CommonData::shared().showRateViewIfNeeded();
     });

@@ -122,6 +122,10 @@ private:
     void layoutControls();
     void dismissCardsOnScreen(bool *found = nullptr);
     void presentCard(CardTextView *card, const QPointF &restingCenter, bool statement);
+    // A card with that frame for the next deal: the one made ahead when it fits, else a new one.
+    CardTextView *takeCard(const QRect &frame);
+    // Makes the next deal's card, empty, and lets the stage paint it while nothing moves.
+    void prepareNextCard();
     void statementNextAction();
     void punishmentNextAction();
     bool acceptsKeys() const;
@@ -132,6 +136,8 @@ private:
     QPointer<CardStage> stage;
     // Cards still sliding in; the screen takes touches again when none is left.
     int enteringCards = 0;
+    // The card made ahead of the next deal; it has no parent until it is dealt.
+    QPointer<CardTextView> spareCard;
     KeyRepeat keyRepeat;
 };
 

@@ -260,6 +260,49 @@ TEST_F(GameViewControllerTest, CardIsPaintedOnceTiltedAndAgainOnlyWhenItChanges)
     EXPECT_LT(std::abs(sharpButton.hue() - turquoiseColor().hue()), 8) << sharpButton.name().toStdString();
 }
 
+// The card of the next deal is made, and painted without its text and picture, once the
+// card on screen has come to rest; the deal then picks, counts and fills it, and it looks
+// exactly like a card made whole at the deal.
+TEST_F(GameViewControllerTest, TheNextCardIsMadeWhileNothingMovesAndLooksLikeOneMadeAtTheDeal)
+{
+    const auto spareCards = [] {
+        QList<CardTextView *> found;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *card = qobject_cast<CardTextView *>(widget); card && !card->graphicsProxyWidget())
+                found.append(card);
+        return found;
+    };
+    addTexts({{1, 10, 1, QStringLiteral("The same words on every card, long enough for two lines")}});
+    random().script({9}); // tilted by 3 degrees
+    startGame({10}, {});
+    EXPECT_TRUE(spareCards().isEmpty()); // the first card is made at the first deal
+    play(0.4);
+    ASSERT_NE(currentCard(), nullptr);
+    ASSERT_EQ(currentCard()->rotation(), 3);
+    const QImage madeAtTheDeal = snapshot(game);
+    const QList<CardTextView *> spare = spareCards();
+    ASSERT_EQ(spare.size(), 1);
+    QPointer<CardTextView> madeAhead(spare.first());
+    EXPECT_TRUE(madeAhead->titleLabel->text().isEmpty());
+
+    random().script({9});
+    swipe(-150);
+    play(0.36);
+    EXPECT_EQ(currentCard(), madeAhead.data());
+    EXPECT_EQ(statementsCounted(), 2);
+    play(0.4);
+    ASSERT_EQ(currentCard()->rotation(), 3);
+    EXPECT_EQ(currentText(), QStringLiteral("The same words on every card, long enough for two lines"));
+    EXPECT_EQ(snapshot(game), madeAtTheDeal);
+
+    // A card made ahead that no deal takes goes with the screen.
+    ASSERT_EQ(spareCards().size(), 1);
+    madeAhead = spareCards().first();
+    navigation->popViewController(false);
+    settle();
+    EXPECT_TRUE(madeAhead.isNull());
+}
+
 TEST_F(GameViewControllerTest, TiltIsAWholeNumberOfDegreesNeverZero)
 {
     addTexts({{1, 10}});
