@@ -24,7 +24,10 @@ fi
 "$root/tests/integration/install_unleash.sh" "$unleash_dir"
 
 started=$(date +%s%N)
-work="$(mktemp -d "${TMPDIR:-/tmp}/vexlo-unleash.XXXXXX")"
+# As root, under /tmp: the database's user must be able to reach its folder.
+tmp_parent="${TMPDIR:-/tmp}"
+[ "$(id -u)" -ne 0 ] || tmp_parent=/tmp
+work="$(mktemp -d "$tmp_parent/vexlo-unleash.XXXXXX")"
 pg_pid="" node_pid=""
 cleanup() {
   local status=$?
