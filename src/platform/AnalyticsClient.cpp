@@ -58,6 +58,23 @@ QJsonObject batchEvent(const QByteArray &line, qint64 offset, const QString &dis
     return event;
 }
 
+// Read as text: the platform library does not link the network module.
+bool isLoopbackHost(const QString &name)
+{
+    if (name == QLatin1String("localhost") || name == QLatin1String("::1"))
+        return true;
+    const QStringList parts = name.split(QLatin1Char('.'));
+    if (parts.size() != 4 || parts[0] != QLatin1String("127"))
+        return false;
+    for (const QString &part : parts) {
+        bool ok = false;
+        const int n = part.toInt(&ok);
+        if (!ok || n < 0 || n > 255)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 AnalyticsClient::AnalyticsClient(const QString &dataDirectory, const DeploymentSettings &deployment,
@@ -76,10 +93,13 @@ AnalyticsClient::AnalyticsClient(const QString &dataDirectory, const DeploymentS
     const QUrl host(hostSetting);
     if (hostSetting.isEmpty())
         return;
-    if (!host.isValid() || host.host().isEmpty()
-        || (host.scheme() != QLatin1String("https") && host.scheme() != QLatin1String("http"))) {
-        qWarning().noquote() << "The analytics host" << hostSetting
-                             << "is not an HTTP(S) address; events are only kept locally";
+    // Events name the installation: they travel encrypted, except to this machine.
+    const bool loopback = isLoopbackHost(host.host());
+    if (!host.isValid() || host.host().isEmpty() || !host.userInfo().isEmpty()
+        || !(host.scheme() == QLatin1String("https") || (host.scheme() == QLatin1String("http") && loopback))) {
+        qWarning().noquote() << "The analytics host" << host.toDisplayString(QUrl::RemoveUserInfo)
+                             << "is not an https address without credentials (http only to this"
+                             << "machine); events are only kept locally";
         return;
     }
     if (apiKey.isEmpty()) {

@@ -324,6 +324,13 @@ TEST_F(AnalyticsUploadTest, AnIncompleteProjectKeepsEventsLocal)
         {{QLatin1String(AnalyticsClient::apiKeyKey), key}}, // no host
         {{QLatin1String(AnalyticsClient::hostKey), QStringLiteral("ftp://127.0.0.1/")},
          {QLatin1String(AnalyticsClient::apiKeyKey), key}},
+        // Events name the installation: plain http only to this machine, no credentials.
+        {{QLatin1String(AnalyticsClient::hostKey), QStringLiteral("http://eu.i.posthog.com")},
+         {QLatin1String(AnalyticsClient::apiKeyKey), key}},
+        {{QLatin1String(AnalyticsClient::hostKey), QStringLiteral("http://127.0.0.evil")},
+         {QLatin1String(AnalyticsClient::apiKeyKey), key}},
+        {{QLatin1String(AnalyticsClient::hostKey), QStringLiteral("https://user:secret@eu.i.posthog.com")},
+         {QLatin1String(AnalyticsClient::apiKeyKey), key}},
     };
     for (const QJsonObject &settings : incomplete) {
         useDeployment(settings);
@@ -333,6 +340,9 @@ TEST_F(AnalyticsUploadTest, AnIncompleteProjectKeepsEventsLocal)
     useDeployment(QJsonObject{{QLatin1String(AnalyticsClient::hostKey), QString(host + QStringLiteral("/ingest/"))},
                               {QLatin1String(AnalyticsClient::apiKeyKey), QLatin1String(PostHogStandIn::apiKey)}});
     EXPECT_EQ(analytics().batchEndpoint().toString(), host + QStringLiteral("/ingest/batch/"));
+    useDeployment(QJsonObject{{QLatin1String(AnalyticsClient::hostKey), QStringLiteral("https://eu.i.posthog.com")},
+                              {QLatin1String(AnalyticsClient::apiKeyKey), QLatin1String(PostHogStandIn::apiKey)}});
+    EXPECT_EQ(analytics().batchEndpoint().toString(), QStringLiteral("https://eu.i.posthog.com/batch/"));
 }
 
 TEST_F(ServicesTest, RemoteValuesAreActivatedKeptAndSurviveAFailedFetch)
