@@ -1,8 +1,11 @@
 // The time to paint one frame of the game screen while a statement card slides in, on the
-// offscreen platform at a phone's pixel ratio (2 unless QT_SCALE_FACTOR says otherwise).
-// Each frame moves the animations by 1/60 s on a clock of the bench's own and then paints
-// what changed, as the event loop would; only the paint is timed. The baseline is the same
-// frame with a plain, untilted card-sized view moved across the same screen instead.
+// offscreen platform at a phone's pixel ratio (2 unless QT_SCALE_FACTOR says otherwise), on
+// a screen of 3840 x 2160 pixels. Each frame moves the animations by 1/60 s on a clock of the
+// bench's own and then paints what changed, as the event loop would; only the paint is timed.
+// The baseline is the same frame with a plain, untilted card-sized view moved across the same
+// screen instead. The deal (the step that picks the next card and makes it) is timed too.
+// The cards are dealt twice: in a window that shows the phone screen at 1:1, then with the
+// window fullscreen, the phone screen at the full height of the screen (the *_4k_* figures).
 //     card_frame_bench [cards]
 // The last line is card_frame_ms_p99=<ms>.
 
@@ -21,10 +24,13 @@
 #include "Text.h"
 #include "View.h"
 #include "Window.h"
+#include "WindowHost.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -122,13 +128,68 @@ void report(const char *name, const std::vector<double> &values)
                 percentile(values, 0.99), name, percentile(values, 1.0));
 }
 
+// What one run of deals measured.
+struct Run
+{
+    std::vector<double> entering;
+    std::vector<double> enteringWall;
+    std::vector<double> leaving;
+    std::vector<double> prepare;
+    std::vector<double> prepareCpu;
+};
+
+// Deals `cards` statements, one after the other, as a player who swipes each away at once.
+void dealCards(GameViewController *game, BenchClock *bench, int cards, Run &run)
+{
+    for (int i = 0; i < cards; ++i) {
+        game->swipeAction();
+        // The card on screen leaves for 0.35 s; then the next one is dealt and enters.
+        for (int f = 0; f < 20; ++f) {
+            bench->advance(frame);
+            run.leaving.push_back(paintFrame());
+        }
+        QElapsedTimer deal;
+        deal.start();
+        const double dealCpu = threadCpuMs();
+        bench->advance(0.35 - 20 * frame); // the deal: the new card is made, filled and prepared
+        run.prepare.push_back(double(deal.nsecsElapsed()) / 1e6);
+        run.prepareCpu.push_back(threadCpuMs() - dealCpu);
+        paintFrame();
+        wallTimes = &run.enteringWall;
+        for (double t = 0.0; t < 0.35 - 1e-6; t += frame) {
+            bench->advance(frame);
+            run.entering.push_back(paintFrame());
+        }
+        wallTimes = nullptr;
+        bench->advance(frame);
+        paintFrame();
+    }
+}
+
+// One offscreen screen of 3840 x 2160 pixels, for the platform named "offscreen" without
+// settings of its own.
+void useUhdScreen(const QString &folder)
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != "offscreen")
+        return;
+    const QString path = folder + QStringLiteral("/screens.json");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(R"({"screens": [{"name": "uhd", "x": 0, "y": 0, "width": 3840, "height": 2160,
+                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1.0}]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toLocal8Bit());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QStandardPaths::setTestModeEnabled(true);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir screens;
+    useUhdScreen(screens.path());
     if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR"))
         qputenv("QT_SCALE_FACTOR", "2");
     QApplication app(argc, argv);
@@ -154,50 +215,29 @@ int main(int argc, char **argv)
     }
     CoreDataManager::shared().saveContext();
 
-    std::vector<double> entering;
-    std::vector<double> leaving;
-    std::vector<double> prepare;
-    std::vector<double> prepareCpu;
+    Run window;
+    Run fullScreen;
     std::vector<double> baseline;
-    std::vector<double> enteringWall;
     qreal dpr = 1.0;
+    double windowScale = 0.0;
+    double fullScreenScale = 0.0;
+    QSize screenPixels;
     {
-        Window window;
+        Window phone;
         auto *navigation = new NavigationController(new ViewController());
-        window.setRootViewController(navigation);
-        window.makeKeyAndVisible();
+        phone.setRootViewController(navigation);
+        phone.makeKeyAndVisible();
         auto *game = new GameViewController();
         game->selectedTextPacksId = {10};
         navigation->pushViewController(game, false);
         bench->advance(1.0);
         paintFrame();
-        dpr = window.devicePixelRatio();
+        dpr = phone.devicePixelRatio();
+        windowScale = phone.host()->scale();
         PaintCounter counter;
         game->cardStage()->viewport()->installEventFilter(&counter);
 
-        for (int i = 0; i < cards; ++i) {
-            game->swipeAction();
-            // The card on screen leaves for 0.35 s; then the next one is dealt and enters.
-            for (int f = 0; f < 20; ++f) {
-                bench->advance(frame);
-                leaving.push_back(paintFrame());
-            }
-            QElapsedTimer deal;
-            deal.start();
-            const double dealCpu = threadCpuMs();
-            bench->advance(0.35 - 20 * frame); // the deal: the new card is made, filled and prepared
-            prepare.push_back(double(deal.nsecsElapsed()) / 1e6);
-            prepareCpu.push_back(threadCpuMs() - dealCpu);
-            paintFrame();
-            wallTimes = &enteringWall;
-            for (double t = 0.0; t < 0.35 - 1e-6; t += frame) {
-                bench->advance(frame);
-                entering.push_back(paintFrame());
-            }
-            wallTimes = nullptr;
-            bench->advance(frame);
-            paintFrame();
-        }
+        dealCards(game, bench, cards, window);
 
         // The baseline: a plain card-sized view slid across the same screen.
         const QSizeF size = GameViewController::cardSize();
@@ -214,24 +254,47 @@ int main(int argc, char **argv)
                 plain->move(QPointF(x, top).toPoint());
                 baseline.push_back(paintFrame());
             }
+        delete plain;
+
+        // The same deals with the window fullscreen: the phone screen at the screen's height.
+        phone.host()->toggleFullScreen();
+        bench->advance(1.0);
+        paintFrame();
+        fullScreenScale = phone.host()->scale();
+        if (const QScreen *screen = phone.host()->screen())
+            screenPixels = screen->geometry().size() * screen->devicePixelRatio();
+        dealCards(game, bench, cards, fullScreen);
     }
     Environment::install(nullptr);
 
     std::printf("device_pixel_ratio=%.1f\ncards=%d\nstage_paints=%d\n", dpr, cards, paints);
+    std::printf("screen_pixels=%dx%d\nwindow_scale=%.3f\nfullscreen_scale=%.3f\n", screenPixels.width(),
+                screenPixels.height(), windowScale, fullScreenScale);
+    const std::vector<double> &entering = window.entering;
     if (qEnvironmentVariableIsSet("CARD_BENCH_TRACE")) {
         for (std::size_t i = 0; i < entering.size(); ++i)
             if (entering[i] > 2.0)
                 std::printf("slow entering frame %zu (frame %zu of its card): %.3f\n", i, i % 21, entering[i]);
+        for (std::size_t i = 0; i < fullScreen.entering.size(); ++i)
+            if (fullScreen.entering[i] > 8.0)
+                std::printf("slow 4k entering frame %zu (frame %zu of its card): %.3f\n", i, i % 21,
+                            fullScreen.entering[i]);
         for (std::size_t i = 0; i < baseline.size(); ++i)
             if (baseline[i] > 2.0)
                 std::printf("slow plain frame %zu (frame %zu): %.3f\n", i, i % 22, baseline[i]);
     }
     report("plain_view_frame", baseline);
-    report("card_leaving_frame", leaving);
-    report("card_prepare_cpu", prepareCpu);
-    report("card_prepare", prepare);
-    std::printf("card_frame_wall_ms_p50=%.3f\ncard_frame_wall_ms_p99=%.3f\n", percentile(enteringWall, 0.5),
-                percentile(enteringWall, 0.99));
+    report("card_leaving_frame", window.leaving);
+    report("card_prepare_cpu", window.prepareCpu);
+    report("card_prepare", window.prepare);
+    std::printf("card_frame_wall_ms_p50=%.3f\ncard_frame_wall_ms_p99=%.3f\n", percentile(window.enteringWall, 0.5),
+                percentile(window.enteringWall, 0.99));
+    report("card_leaving_frame_4k", fullScreen.leaving);
+    report("card_prepare_cpu_4k", fullScreen.prepareCpu);
+    report("card_prepare_4k", fullScreen.prepare);
+    std::printf("card_frame_wall_4k_ms_p50=%.3f\ncard_frame_wall_4k_ms_p99=%.3f\n",
+                percentile(fullScreen.enteringWall, 0.5), percentile(fullScreen.enteringWall, 0.99));
+    report("card_frame_4k", fullScreen.entering);
     const double p99 = percentile(entering, 0.99);
     const double base = percentile(baseline, 0.99);
     std::printf("card_frame_ms_p50=%.3f\ncard_frame_vs_plain_view_p99=%.2f\n", percentile(entering, 0.5),
