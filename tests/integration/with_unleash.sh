@@ -10,7 +10,7 @@
 # Both servers are stopped and the folder removed when the command ends, however it ends.
 #
 #   tests/integration/with_unleash.sh <command> [arguments...]
-# Exits with 77 (a skipped test for ctest) when PostgreSQL or Node is not installed.
+# Exits with 77 (a skipped test for ctest) when PostgreSQL, Node or the server is missing.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -21,7 +21,10 @@ if [ -z "$pg_bin" ] || [ ! -x "$pg_bin/initdb" ] || ! command -v node >/dev/null
   echo "with_unleash: PostgreSQL or Node is missing (scripts/deps installs them); skipped" >&2
   exit 77
 fi
-"$root/tests/integration/install_unleash.sh" "$unleash_dir"
+if ! "$root/tests/integration/install_unleash.sh" "$unleash_dir"; then
+  echo "with_unleash: unleash-server could not be installed (scripts/deps installs it); skipped" >&2
+  exit 77
+fi
 
 started=$(date +%s%N)
 # As root, under /tmp: the database's user must be able to reach its folder.
