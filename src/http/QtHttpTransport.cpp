@@ -36,10 +36,24 @@ public:
 private:
     void watch(QNetworkReply *reply, Completion done)
     {
+        // An answer past the limit is cut off where it stands, before it fills the memory.
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                         [reply](qint64 received, qint64 total) {
+                             if (received > maxResponseBytes || total > maxResponseBytes) {
+                                 reply->setProperty("tooLarge", true);
+                                 reply->abort();
+                             }
+                         });
         // The reply is a child of the manager: destroying the transport drops it unanswered.
         QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {
             reply->deleteLater();
             Response response;
+            if (reply->property("tooLarge").toBool()) {
+                response.error =
+                    QStringLiteral("the answer is larger than %1 bytes").arg(maxResponseBytes);
+                done(response);
+                return;
+            }
             response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             response.ok = reply->error() == QNetworkReply::NoError && response.status >= 200 &&
                           response.status < 300;

@@ -31,6 +31,8 @@ public:
         QByteArray header(const QByteArray &name) const;
     };
     using Completion = std::function<void(const Response &)>;
+    // A longer answer is not read: the request fails with `ok` false and status 0.
+    static constexpr qint64 maxResponseBytes = 8 * 1024 * 1024;
 
     virtual ~HttpTransport() = default;
     // The completion runs once, on the thread that made the request, from its event loop.

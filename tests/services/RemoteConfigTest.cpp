@@ -197,17 +197,22 @@ TEST_F(RemoteConfigTest, UnleashFlagsAreFetchedWithTheTokenKeptAndAskedAgainWith
     EXPECT_TRUE(dialogEnabled());
     EXPECT_EQ(posted, 0);
 
-    // A wrong token, a server error and an answer too large to take are failed fetches that
-    // keep the values in force.
-    QByteArray huge = R"({"toggles":[],"padding":")" +
-                      QByteArray(RemoteConfigClient::maxAnswerBytes, ' ') + R"("})";
-    server.script(
-        {{401, R"({"message":"This endpoint requires an API token."})"}, {503, {}}, {200, huge}});
-    for (int i = 0; i < 3; ++i) {
+    // A wrong token, a server error, an answer too large to take and one too large to read
+    // (cut off as it comes) are failed fetches that keep the values in force.
+    const QByteArray huge = R"({"toggles":[],"padding":")" +
+                            QByteArray(RemoteConfigClient::maxAnswerBytes, ' ') + R"("})";
+    const QByteArray endless(HttpTransport::maxResponseBytes + 1, ' ');
+    server.script({{401, R"({"message":"This endpoint requires an API token."})"},
+                   {503, {}},
+                   {200, huge},
+                   {200, endless}});
+    for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(fetch(), RemoteConfigClient::FetchStatus::Error) << i;
         EXPECT_TRUE(dialogEnabled()) << i;
     }
     EXPECT_EQ(posted, 0);
+    EXPECT_TRUE(log.lines().join(QLatin1Char('\n'))
+                    .contains(QString::number(HttpTransport::maxResponseBytes)));
 
     // The flag switched off: Unleash no longer lists it.
     server.script({{200, R"({"toggles":[]})", {{"ETag", R"(W/"e-second")"}}}});
