@@ -315,6 +315,41 @@ TEST_F(AnalyticsUploadTest, NothingGoesOutBeforeTrackingIsAllowedNorAfterItIsDen
     EXPECT_EQ(server.acknowledgedUuids(), loggedUuids());
 }
 
+TEST_F(AnalyticsUploadTest, DamagedUploadFilesMeanANewIdAndSendingFromTheStart)
+{
+    const QDir data(dataDir());
+    const QList<std::pair<QByteArray, QByteArray>> damaged{
+        {"not a uuid", "12ab"},
+        {QByteArray(5000, 'x'), "-40"},
+        {"", "99999999999"}, // further than the log reaches
+    };
+    for (const auto &[id, offset] : damaged) {
+        for (const QString &name : {QStringLiteral("analytics.jsonl"), QStringLiteral("analytics.uploaded"),
+                                    QStringLiteral("analytics.id")})
+            QFile::remove(data.filePath(name));
+        QFile idFile(data.filePath(QStringLiteral("analytics.id")));
+        ASSERT_TRUE(idFile.open(QIODevice::WriteOnly));
+        idFile.write(id);
+        idFile.close();
+        QFile offsetFile(data.filePath(QStringLiteral("analytics.uploaded")));
+        ASSERT_TRUE(offsetFile.open(QIODevice::WriteOnly));
+        offsetFile.write(offset);
+        offsetFile.close();
+
+        const qsizetype before = server.requests().size();
+        useProject();
+        analytics().setAnalyticsCollectionEnabled(true);
+        AnalyticsHelper::logEvent(events::sessionStart);
+        AnalyticsHelper::logEvent(events::share);
+        handOver();
+        ASSERT_TRUE(uploadAfter(AnalyticsClient::defaultBatchDelaySeconds)) << offset.toStdString();
+        ASSERT_EQ(server.requests().size(), before + 1);
+        EXPECT_EQ(server.requests().last().uuids, loggedUuids()) << offset.toStdString();
+        EXPECT_EQ(uploadedOffset(), QByteArray::number(logSize()));
+    }
+    EXPECT_EQ(server.problems(), QStringList());
+}
+
 TEST_F(AnalyticsUploadTest, AnIncompleteProjectKeepsEventsLocal)
 {
     const QString host = server.host().toString();
