@@ -10,12 +10,14 @@
 #include "Environment.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
+#include "Palette.h"
 #include "RemoteConfigHelper.h"
 #include "ServicesClient.h"
 #include "Storyboard.h"
 #include "SystemTexts.h"
 #include "TranslateHelper.h"
 #include "Window.h"
+#include "WindowHost.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -143,9 +145,25 @@ void AppDelegate::showMainWindow(const std::function<void()> &beforeShowing)
     mainWindow = new Window();
     mainWindow->setAttribute(Qt::WA_DeleteOnClose);
     mainWindow->setRootViewController(navigation);
+    // The spare area around the phone screen in the game's colour; the place and size the
+    // window had, kept whenever they change and at the end.
+    WindowHost *host = mainWindow->host();
+    host->setBackdrop(turquoiseColor());
+    host->setStartPlace(Defaults::windowPlace(), startsFullScreen);
+    connect(host, &WindowHost::placeChanged, this, &AppDelegate::rememberWindowPlace);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &AppDelegate::rememberWindowPlace);
     if (beforeShowing)
         beforeShowing();
     mainWindow->makeKeyAndVisible();
+}
+
+void AppDelegate::rememberWindowPlace()
+{
+    if (!mainWindow || !mainWindow->host()->isVisible())
+        return;
+    const WindowPlace place = mainWindow->host()->place();
+    if (Defaults::windowPlace() != place)
+        Defaults::setWindowPlace(place);
 }
 
 void AppDelegate::requestTrackingIfNeeded()

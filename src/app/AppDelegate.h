@@ -31,7 +31,8 @@ public:
     // Runs the launch sequence; always true.
     bool launchApplication();
     // Creates the window with the main storyboard's root screen on a navigation stack and
-    // shows it; `beforeShowing` runs once they are made, before the screen lays out its text.
+    // shows it, on the desktop where it was last (fullscreen when asked for); `beforeShowing`
+    // runs once they are made, before the screen lays out its text.
     void showMainWindow(const std::function<void()> &beforeShowing = {});
     Window *window() const { return mainWindow; }
 
@@ -50,12 +51,15 @@ public:
     // The crash reporter takes over fatal signals for the whole process; tests of the
     // launch sequence leave it out.
     bool installsCrashReporter = true;
+    // The window opens fullscreen (the --fullscreen option).
+    bool startsFullScreen = false;
 
 private:
     void prepareSession();
     void followInterfaceLanguage();
     void prepareContent();
     void printMessage(const QVariantMap &payload) const;
+    void rememberWindowPlace();
 
     QPointer<Window> mainWindow;
 };

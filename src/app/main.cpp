@@ -11,6 +11,7 @@
 #include "SingleInstance.h"
 #include "SystemFont.h"
 #include "Window.h"
+#include "WindowHost.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -97,8 +98,9 @@ private:
     bool seen = false;
 };
 
-// A later start asked for the window. Window managers that keep focus from being taken
-// away may only mark the window as wanting attention.
+// A later start asked for the window (the desktop's, which shows the phone screen).
+// Window managers that keep focus from being taken away may only mark the window as
+// wanting attention.
 void bringToFront(QWidget *window)
 {
     if (!window)
@@ -178,6 +180,9 @@ int main(int argc, char **argv)
                                     QStringLiteral("Play on the screen of <model>, e.g. \"iPhone 11\" "
                                                    "(see --list-devices)."),
                                     QStringLiteral("model"));
+    const QCommandLineOption fullScreen(QStringLiteral("fullscreen"),
+                                        QStringLiteral("Open the window fullscreen, the phone screen at the "
+                                                       "screen's full height (F11 switches)."));
     const QCommandLineOption listDevicesOption(QStringLiteral("list-devices"),
                                                QStringLiteral("List the device models and exit."));
     QCommandLineOption firstFrame(QStringLiteral("exit-after-first-frame"),
@@ -193,7 +198,7 @@ int main(int argc, char **argv)
                                            "(for measurements and tests)."),
                             QStringLiteral("n"));
     play.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({dataDir, bundle, device, listDevicesOption, firstFrame, autoplay, play});
+    parser.addOptions({dataDir, bundle, device, fullScreen, listDevicesOption, firstFrame, autoplay, play});
     parser.process(app);
 
     if (parser.isSet(listDevicesOption))
@@ -264,6 +269,7 @@ int main(int argc, char **argv)
     int result = 0;
     {
         AppDelegate delegate;
+        delegate.startsFullScreen = parser.isSet(fullScreen);
         launchMemory.release();
         delegate.launchApplication();
         menuMemory.release();
@@ -277,7 +283,7 @@ int main(int argc, char **argv)
         frameMemory.release();
         QObject::connect(delegate.window(), &QObject::destroyed, &app, &QApplication::quit);
         QObject::connect(&instance, &SingleInstance::activationRequested, delegate.window(),
-                         [window = delegate.window()] { bringToFront(window); });
+                         [window = delegate.window()] { bringToFront(window->host()); });
         std::unique_ptr<Autoplay> player;
         if (parser.isSet(autoplay))
             player = std::make_unique<Autoplay>(delegate.window(), autoplayActions);

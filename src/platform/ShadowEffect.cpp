@@ -1,7 +1,5 @@
 #include "ShadowEffect.h"
 
-#include "WindowHost.h"
-
 #include <QBackingStore>
 #include <QPainter>
 #include <QWidget>
@@ -487,13 +485,8 @@ void ShadowEffect::draw(QPainter *painter)
 bool ShadowEffect::paintsIntoWindow(const QPainter *painter) const
 {
     const auto *widget = qobject_cast<const QWidget *>(parent());
-    if (!widget || painter->device()->devicePixelRatio() != 1.0)
-        return false;
-    // The phone screen is painted into the picture its desktop window shows.
-    if (WindowHost::isFramePicture(painter->device()))
-        return true;
-    QBackingStore *store = widget->window()->backingStore();
-    return store && painter->device() == store->paintDevice();
+    QBackingStore *store = widget ? widget->window()->backingStore() : nullptr;
+    return store && painter->device() == store->paintDevice() && painter->device()->devicePixelRatio() == 1.0;
 }
 
 ShadowSlices renderShadowSlices(const QRectF &rect, double cornerRadius, QRgb color, double radius)

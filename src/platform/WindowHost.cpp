@@ -26,12 +26,6 @@ qint64 overlap(const QRect &rect, const QRect &area)
     return common.isEmpty() ? 0 : qint64(common.width()) * common.height();
 }
 
-std::vector<const QPaintDevice *> &framePictures()
-{
-    static std::vector<const QPaintDevice *> pictures;
-    return pictures;
-}
-
 } // namespace
 
 // The phone screen in the scene. The toolkit would draw the widget through the scaled
@@ -42,9 +36,6 @@ std::vector<const QPaintDevice *> &framePictures()
 class WindowHost::FrameProxy final : public QGraphicsProxyWidget
 {
 public:
-    FrameProxy() { framePictures().push_back(&frame); }
-    ~FrameProxy() override { std::erase(framePictures(), &frame); }
-
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *) override
     {
         QWidget *content = widget();
@@ -121,10 +112,20 @@ public:
     double frameScale = 0.0;
 };
 
-bool WindowHost::isFramePicture(const QPaintDevice *device)
+double WindowHost::pixelsPerPoint(const QWidget *widget)
 {
-    const auto &pictures = framePictures();
-    return std::find(pictures.begin(), pictures.end(), device) != pictures.end();
+    const QWidget *top = widget ? widget->window() : nullptr;
+    const auto *frame =
+        top ? dynamic_cast<const FrameProxy *>(top->graphicsProxyWidget()) : nullptr;
+    if (!frame)
+        return widget ? widget->devicePixelRatio() : 1.0;
+    if (frame->frameScale > 0.0)
+        return frame->frameScale;
+    const QList<QGraphicsView *> views =
+        frame->scene() ? frame->scene()->views() : QList<QGraphicsView *>();
+    return views.isEmpty() ? 1.0
+                           : std::max(1.0, views.first()->transform().m11() *
+                                               views.first()->devicePixelRatio());
 }
 
 WindowHost::WindowHost(Window *window) : phone(window)
@@ -387,7 +388,10 @@ void WindowHost::refit()
         return;
     const QSizeF content = phone->size();
     const QSizeF area = viewport()->size();
-    currentScale = fittingScale(content, area, true);
+    // In steps of 1/1024 (a fraction of a pixel on any screen): the scale times any of the
+    // usual pixel ratios is then exact, and the same wherever it is worked out.
+    currentScale =
+        std::max(1.0 / 1024.0, std::floor(fittingScale(content, area, true) * 1024.0) / 1024.0);
     // The phone screen starts on a whole device pixel, so its straight edges stay sharp.
     const double dpr = devicePixelRatio();
     const QPointF spare((area.width() - content.width() * currentScale) / 2.0,

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Window.h"
+#include "WindowPlace.h"
+
 #include <QColor>
 #include <QGraphicsView>
 #include <QPointer>
@@ -9,33 +12,9 @@
 #include <optional>
 #include <vector>
 
-class QPaintDevice;
 class QScreen;
 
 namespace vexlo {
-
-class Window;
-
-// Where the desktop window stood when it was last closed: its inner area in the desktop's
-// coordinates (as it was before going fullscreen), the name of its screen and whether it
-// filled that screen.
-struct WindowPlace
-{
-    QRect frame;
-    QString screen;
-    bool fullScreen = false;
-
-    bool operator==(const WindowPlace &) const = default;
-};
-
-// A screen as far as placing the window goes.
-struct ScreenArea
-{
-    QString name;
-    QRect geometry;
-    // Without the panels and docks.
-    QRect available;
-};
 
 // The window the desktop sees. It shows the phone screen (a Window, laid out in points at
 // the device's size) as one picture, scaled uniformly to the largest size that fits,
@@ -88,8 +67,10 @@ public:
                                                  const std::vector<ScreenArea> &screens,
                                                  const QMargins &frame);
     static std::vector<ScreenArea> presentScreens();
-    // Whether the device is the picture into which a host paints its phone screen.
-    static bool isFramePicture(const QPaintDevice *device);
+    // Device pixels per point at which the widget is painted: in a phone screen shown by a
+    // host, its picture's (never below 1: a smaller window shows the 1:1 picture smaller);
+    // elsewhere the widget's device pixel ratio.
+    static double pixelsPerPoint(const QWidget *widget);
 
 Q_SIGNALS:
     // The place changed (moved, resized, fullscreen on or off).

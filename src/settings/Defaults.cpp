@@ -4,7 +4,10 @@
 #include "UserDefaults.h"
 
 #include <QSet>
+#include <QStringList>
 #include <QtDebug>
+
+#include <cstdlib>
 
 namespace vexlo {
 
@@ -23,6 +26,9 @@ const QString Defaults::keyCountTaskPlay = QStringLiteral("VXLDefaultsCountTaskP
 const QString Defaults::keyNotificationWasAsked = QStringLiteral("notificationWasAsked");
 const QString Defaults::keyCurrentVersionUpdatedPrefix =
     QStringLiteral("IsCurrentVersionUpdatedCoreData");
+const QString Defaults::keyWindowFrame = QStringLiteral("VXLDefaultsWindowFrame");
+const QString Defaults::keyWindowScreen = QStringLiteral("VXLDefaultsWindowScreen");
+const QString Defaults::keyWindowFullScreen = QStringLiteral("VXLDefaultsWindowFullScreen");
 
 namespace {
 
@@ -118,6 +124,37 @@ void Defaults::setCountOpenAppForRateView(qint64 value)
 
 qint64 Defaults::countTaskPlay() { return intValue(keyCountTaskPlay); }
 void Defaults::setCountTaskPlay(qint64 value) { store().setInteger(keyCountTaskPlay, value); }
+
+std::optional<WindowPlace> Defaults::windowPlace()
+{
+    const QVariant frame = typedValue(store(), keyWindowFrame, QMetaType::QString);
+    if (!frame.isValid())
+        return std::nullopt;
+    const QStringList parts = frame.toString().split(u',');
+    // Larger than any screen: a value no window could have had.
+    constexpr int largest = 1 << 20;
+    int numbers[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = parts.size() == 4;
+        numbers[i] = ok ? parts[i].trimmed().toInt(&ok) : 0;
+        if (!ok || std::abs(numbers[i]) > largest)
+            return std::nullopt;
+    }
+    if (numbers[2] <= 0 || numbers[3] <= 0)
+        return std::nullopt;
+    const QVariant screen = typedValue(store(), keyWindowScreen, QMetaType::QString);
+    return WindowPlace{QRect(numbers[0], numbers[1], numbers[2], numbers[3]), screen.toString(),
+                       boolValue(keyWindowFullScreen, false)};
+}
+
+void Defaults::setWindowPlace(const WindowPlace &place)
+{
+    const QRect &f = place.frame;
+    store().setString(keyWindowFrame,
+                      QStringLiteral("%1,%2,%3,%4").arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height()));
+    store().setString(keyWindowScreen, place.screen);
+    store().setBool(keyWindowFullScreen, place.fullScreen);
+}
 
 QString Defaults::currentVersionUpdatedKey(const QString &version)
 {

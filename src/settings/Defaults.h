@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowPlace.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -28,6 +30,10 @@ public:
     // Read and written directly by the notification prompt and the version check.
     static const QString keyNotificationWasAsked;
     static const QString keyCurrentVersionUpdatedPrefix;
+    // The desktop window's place, kept from one run to the next.
+    static const QString keyWindowFrame;
+    static const QString keyWindowScreen;
+    static const QString keyWindowFullScreen;
 
     static QString selectedAppTranslate();
     static void setSelectedAppTranslate(const QString &code);
@@ -56,6 +62,11 @@ public:
 
     static qint64 countTaskPlay();
     static void setCountTaskPlay(qint64 value);
+
+    // Where the desktop window stood: nothing when no place was kept or the kept one cannot
+    // be read (a frame of four whole numbers "x,y,width,height", the size above zero).
+    static std::optional<WindowPlace> windowPlace();
+    static void setWindowPlace(const WindowPlace &place);
 
     // "IsCurrentVersionUpdatedCoreData" followed by the version, without a separator.
     static QString currentVersionUpdatedKey(const QString &version);
