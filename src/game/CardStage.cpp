@@ -6,6 +6,7 @@
 #include "ImageView.h"
 #include "ShadowEffect.h"
 #include "StandardShadow.h"
+#include "WindowHost.h"
 
 #include <QApplication>
 #include <QGraphicsProxyWidget>
@@ -176,6 +177,16 @@ struct CardShell
 
 namespace {
 
+// Device pixels per unit of the painter's world: the device's pixel ratio, or that of the
+// picture its painting is redirected into (the phone screen shown larger on the desktop).
+qreal devicePixelsPerUnit(const QPainter &painter)
+{
+    const double world = std::abs(painter.worldTransform().determinant());
+    const double device = std::abs(painter.deviceTransform().determinant());
+    // In steps of 1/4096, so that a turned card finds the same ratio from frame to frame.
+    return world > 0.0 && device > 0.0 ? std::round(std::sqrt(device / world) * 4096.0) / 4096.0 : 1.0;
+}
+
 // One card on the stage. The card and its shadow are painted into a picture in device
 // pixels at the card's tilt; moving the card only moves that picture. The picture is
 // painted again when the card changes (it says so) or the tilt or pixel ratio does.
@@ -218,7 +229,7 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
     {
         const QTransform world = painter->worldTransform();
-        const qreal dpr = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        const qreal dpr = devicePixelsPerUnit(*painter);
         if (!isSpriteFor(world, dpr))
             renderSprite(world, dpr, option, widget);
         // The picture lands on whole device pixels, so it is copied, never resampled.
@@ -235,7 +246,7 @@ public:
     void prepare(QGraphicsView *view)
     {
         const QTransform world = deviceTransform(view->viewportTransform());
-        const qreal dpr = view->viewport()->devicePixelRatio();
+        const qreal dpr = WindowHost::pixelsPerPoint(view->viewport());
         if (isSpriteFor(world, dpr))
             return;
         QStyleOptionGraphicsItem option;
@@ -348,7 +359,7 @@ void CardStage::prepareCard(CardTextView *card)
         return;
     card->ensurePolished();
     card->layoutIfNeeded();
-    const qreal dpr = viewport()->devicePixelRatio();
+    const qreal dpr = WindowHost::pixelsPerPoint(viewport());
     const QSizeF size = card->size();
     QImage upright = uprightBase(size, card->layerShadowColor(), dpr);
     paintCardPart(upright, size, dpr, [card](QPainter &u) { card->render(&u); });
