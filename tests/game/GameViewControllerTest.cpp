@@ -303,6 +303,19 @@ TEST_F(GameViewControllerTest, TheNextCardIsMadeWhileNothingMovesAndLooksLikeOne
     EXPECT_TRUE(madeAhead.isNull());
 }
 
+TEST_F(GameViewControllerTest, TheEighteenPlusSwitchTurnedOnAfterTheNextCardWasMadeCountsAtTheDeal)
+{
+    addTexts({{1, 10, 1, QStringLiteral("plain")}, {2, 10, 3, QStringLiteral("adult")}});
+    startGame({10}, {});
+    play(0.4); // the plain statement rests on screen; the next card is made, empty
+    ASSERT_EQ(currentText(), QStringLiteral("plain"));
+    game->sexTextsButtonPress();
+    swipe(-150);
+    play(0.8);
+    EXPECT_EQ(currentText(), QStringLiteral("adult"));
+    EXPECT_EQ(statementsCounted(), 2);
+}
+
 TEST_F(GameViewControllerTest, TiltIsAWholeNumberOfDegreesNeverZero)
 {
     addTexts({{1, 10}});
