@@ -14,6 +14,12 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+// Lists of uuids and problems read as text when an expectation fails.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace vexlo::testing {
 namespace {
 
@@ -155,6 +161,25 @@ TEST_F(AnalyticsUploadKillTest, ABatchCutOffByAKillIsSentAgainAndNoTakenEventTwi
     std::printf("[ upload ] %lld events logged before the kill, %lld requests in all\n",
                 static_cast<long long>(logged.size()),
                 static_cast<long long>(server.requests().size()));
+}
+
+// The tracking answer decides, in the real program too: denied, nothing is kept for upload
+// and nothing goes out.
+TEST_F(AnalyticsUploadKillTest, WithTrackingDeniedTheRealProgramSendsNothing)
+{
+    UserDefaults(QDir(dataDir()).filePath(QStringLiteral("permissions.jsonl")))
+        .setInteger(QStringLiteral("trackingAuthorizationStatus"), 2);
+    RealProgram program(dataDir(), bundleDir(), logPath());
+    ASSERT_TRUE(program.start({QStringLiteral("--autoplay"), QStringLiteral("30")}));
+    program.wait();
+    ASSERT_TRUE(program.exitedNormally()) << program.describeEnd().toStdString() << '\n'
+                                          << program.log().toStdString();
+    ASSERT_TRUE(program.lines().contains("playing")) << "the program never played";
+    // A request the program made is still waiting to be read here.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 500);
+    EXPECT_EQ(server.requests().size(), 0);
+    EXPECT_EQ(loggedUuids(), QStringList());
+    EXPECT_FALSE(QFile::exists(QDir(dataDir()).filePath(QStringLiteral("analytics.id"))));
 }
 
 } // namespace

@@ -22,6 +22,12 @@
 
 #include <csignal>
 
+// Lists of uuids and problems read as text when an expectation fails.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace vexlo::testing {
 namespace {
 
