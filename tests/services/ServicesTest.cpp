@@ -356,6 +356,28 @@ TEST_F(AnalyticsUploadTest, DamagedUploadFilesMeanANewIdAndSendingFromTheStart)
     EXPECT_EQ(server.problems(), QStringList());
 }
 
+TEST_F(AnalyticsUploadTest, LinesLoggedWithoutAUuidGetTheSameOneAtEveryTry)
+{
+    // Two identical lines of an older log, from before events carried their uuid.
+    QFile log(QDir(dataDir()).filePath(QStringLiteral("analytics.jsonl")));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    const QByteArray line = R"({"name":"Share_clicked","parameters":{},"time":"2026-01-02T03:04:05.678Z"})" "\n";
+    log.write(line + line);
+    log.close();
+    server.script({500, 200});
+    useProject();
+    analytics().setAnalyticsCollectionEnabled(true);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(uploadAfter(AnalyticsClient::defaultBatchDelaySeconds));
+    ASSERT_TRUE(uploadAfter(AnalyticsClient::firstRetrySeconds));
+    ASSERT_EQ(server.requests().size(), 2);
+    const QStringList uuids = server.requests()[0].uuids;
+    ASSERT_EQ(uuids.size(), 2);
+    EXPECT_NE(uuids[0], uuids[1]);
+    EXPECT_EQ(server.requests()[1].uuids, uuids);
+    EXPECT_EQ(server.problems(), QStringList());
+}
+
 TEST_F(AnalyticsUploadTest, AnIncompleteProjectKeepsEventsLocal)
 {
     const QString host = server.host().toString();
