@@ -3,7 +3,8 @@
 // a screen of 3840 x 2160 pixels. Each frame moves the animations by 1/60 s on a clock of the
 // bench's own and then paints what changed, as the event loop would; only the paint is timed.
 // The baseline is the same frame with a plain, untilted card-sized view moved across the same
-// screen instead. The deal (the step that picks the next card and makes it) is timed too.
+// screen instead. The deal (the step that picks the next card and makes it) is timed too, and
+// the step in which a card comes to rest and the next one is made ahead (card_make_ahead_*).
 // The cards are dealt twice: in a window that shows the phone screen at 1:1, then with the
 // window fullscreen, the phone screen at the full height of the screen (the *_4k_* figures).
 //     card_frame_bench [cards]
@@ -136,6 +137,7 @@ struct Run
     std::vector<double> leaving;
     std::vector<double> prepare;
     std::vector<double> prepareCpu;
+    std::vector<double> makeAheadCpu;
 };
 
 // Deals `cards` statements, one after the other, as a player who swipes each away at once.
@@ -156,12 +158,19 @@ void dealCards(GameViewController *game, BenchClock *bench, int cards, Run &run)
         run.prepareCpu.push_back(threadCpuMs() - dealCpu);
         paintFrame();
         wallTimes = &run.enteringWall;
+        // The longest step between two frames: the one in which the card comes to rest and
+        // the next one is made ahead, while nothing moves.
+        double longestStep = 0.0;
         for (double t = 0.0; t < 0.35 - 1e-6; t += frame) {
+            const double stepCpu = threadCpuMs();
             bench->advance(frame);
+            longestStep = std::max(longestStep, threadCpuMs() - stepCpu);
             run.entering.push_back(paintFrame());
         }
         wallTimes = nullptr;
+        const double stepCpu = threadCpuMs();
         bench->advance(frame);
+        run.makeAheadCpu.push_back(std::max(longestStep, threadCpuMs() - stepCpu));
         paintFrame();
     }
 }
@@ -287,11 +296,13 @@ int main(int argc, char **argv)
     report("card_leaving_frame", window.leaving);
     report("card_prepare_cpu", window.prepareCpu);
     report("card_prepare", window.prepare);
+    report("card_make_ahead_cpu", window.makeAheadCpu);
     std::printf("card_frame_wall_ms_p50=%.3f\ncard_frame_wall_ms_p99=%.3f\n", percentile(window.enteringWall, 0.5),
                 percentile(window.enteringWall, 0.99));
     report("card_leaving_frame_4k", fullScreen.leaving);
     report("card_prepare_cpu_4k", fullScreen.prepareCpu);
     report("card_prepare_4k", fullScreen.prepare);
+    report("card_make_ahead_cpu_4k", fullScreen.makeAheadCpu);
     std::printf("card_frame_wall_4k_ms_p50=%.3f\ncard_frame_wall_4k_ms_p99=%.3f\n",
                 percentile(fullScreen.enteringWall, 0.5), percentile(fullScreen.enteringWall, 0.99));
     report("card_frame_4k", fullScreen.entering);
