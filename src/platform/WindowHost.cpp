@@ -199,17 +199,33 @@ void WindowHost::open()
     }
     normalFrame = geometry();
     if (startFullScreen || (placed && startPlace->fullScreen))
-        showFullScreen();
+        setFullScreen(true);
     else
         show();
 }
 
 void WindowHost::toggleFullScreen()
 {
-    if (isFullScreen())
-        showNormal();
-    else
+    setFullScreen(!isFullScreen());
+}
+
+void WindowHost::setFullScreen(bool on)
+{
+    if (on) {
+        // A window manager makes a fullscreen window the screen's size; without one (a bare
+        // X server driving a television) the window does it itself. The place to come back
+        // to stays the one before.
+        const QRect before = normalFrame;
+        if (const QScreen *current = screen())
+            setGeometry(current->geometry());
         showFullScreen();
+        normalFrame = before;
+    } else if (isFullScreen()) {
+        showNormal();
+        // Without a window manager nothing else gives the window its place back.
+        if (normalFrame.isValid())
+            setGeometry(normalFrame);
+    }
 }
 
 WindowPlace WindowHost::place() const
@@ -308,7 +324,7 @@ void WindowHost::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (event->key() == Qt::Key_Escape && escapeLeavesFullScreen()) {
-        showNormal();
+        setFullScreen(false);
         event->accept();
         return;
     }

@@ -50,6 +50,7 @@ public:
     // Shows the window, the first time at its start place.
     void open();
     void toggleFullScreen();
+    void setFullScreen(bool on);
     // The place to remember: the window's normal place, its screen and whether it is
     // fullscreen.
     WindowPlace place() const;

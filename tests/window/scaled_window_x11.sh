@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The real program on virtual displays of laptop and television sizes, played with the
+# mouse: the window must fit the screen, and PLAY, clicked where the scaled phone screen
+# shows it, must start a game; again after the window is resized, and in fullscreen.
+#     scaled_window_x11.sh <vexlo executable> [<folder for screenshots>]
+# Exits 77 (skipped) when the virtual display or the clicking tool is missing (scripts/deps).
+set -euo pipefail
+
+# The default phone is 390 x 844 points; PLAY is centred 69 points above its bottom.
+phone_w=390 phone_h=844 play_x=195 play_y=775
+
+if [ "${1:-}" = "--inside" ]; then
+  vexlo=$2 work=$3 mode=$4 screen_w=$5 screen_h=$6 shots=${7:-}
+  failed=0
+  check() { # description, condition (a shell test)
+    if eval "$2"; then echo "ok: $1"; else
+      echo "FAIL: $1 ($2)"
+      failed=1
+    fi
+  }
+  geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; }
+  # Where a point of the phone screen is on the display: the phone screen scaled to the
+  # largest size that fits the window, centred.
+  click_point() { # x y (points)
+    geometry
+    read -r px py < <(awk -v W="$WIDTH" -v H="$HEIGHT" -v x="$1" -v y="$2" -v pw=$phone_w -v ph=$phone_h 'BEGIN {
+      s = W / pw; if (H / ph < s) s = H / ph
+      printf "%d %d\n", (W - pw * s) / 2 + x * s, (H - ph * s) / 2 + y * s }')
+    xdotool mousemove --sync $((X + px)) $((Y + py)) click 1
+    sleep 1
+  }
+  games() { sqlite3 -readonly "$work/data/SingleViewCoreData.sqlite" "SELECT sum(show_count) FROM Text"; }
+  shot() { if [ -n "$shots" ]; then import -window root "$shots-$1.png"; fi; }
+
+  "$vexlo" --data-dir "$work/data" >"$work/vexlo.log" 2>&1 &
+  pid=$!
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Vexlo$' | head -1)
+  sleep 2
+  geometry
+  check "the window is inside the ${screen_w}x${screen_h} screen" \
+    "[ $X -ge 0 ] && [ $Y -ge 0 ] && [ $((X + WIDTH)) -le $screen_w ] && [ $((Y + HEIGHT)) -le $screen_h ]"
+  check "the window is no larger than the phone" "[ $WIDTH -le $phone_w ] && [ $HEIGHT -le $phone_h ]"
+  # The first click makes the program active; a moment later it asks the tracking question
+  # in its window, and Escape turns it down.
+  click_point 195 60
+  sleep 1
+  xdotool key Escape
+  sleep 1
+  if [ "$mode" = fullscreen ]; then
+    xdotool key F11
+    sleep 2
+    geometry
+    check "fullscreen fills the screen" "[ $WIDTH -eq $screen_w ] && [ $HEIGHT -eq $screen_h ]"
+  fi
+  shot menu
+  click_point $play_x $play_y
+  sleep 2
+  check "PLAY at its scaled place started a game" "[ \"$(games)\" = 1 ]"
+  # The first game explains notifications over the whole screen; its close button sits at
+  # the top right, 35 points in, below the status bar.
+  click_point 355 71
+  sleep 2
+  shot card
+  # Back to the menu, then a window of another shape and size, and PLAY again.
+  xdotool key Escape
+  sleep 1
+  if [ "$mode" = fullscreen ]; then
+    # Escape on the menu leaves fullscreen.
+    xdotool key Escape
+    sleep 2
+    geometry
+    check "Escape on the menu left fullscreen" "[ $WIDTH -lt $screen_w ]"
+  else
+    xdotool windowsize --sync "$window" 600 500
+    sleep 2
+    geometry
+    check "the window took the new size" "[ $WIDTH -eq 600 ] && [ $HEIGHT -eq 500 ]"
+    shot resized
+    click_point $play_x $play_y
+    sleep 2
+    check "PLAY at its place in the resized window started a game" "[ \"$(games)\" = 2 ]"
+  fi
+  kill -TERM "$pid"
+  wait "$pid" || failed=1
+  exit "$failed"
+fi
+
+vexlo=$(realpath "$1")
+shots=${2:+$(realpath "$2")}
+for tool in xvfb-run xdotool sqlite3; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing (scripts/deps)"; exit 77; }
+done
+export LANG=en_US.UTF-8 LANGUAGE=en LC_ALL= QT_QPA_PLATFORM=xcb
+failed=0
+for run in "window 1366 768" "window 1280 720" "fullscreen 1920 1080"; do
+  read -r mode w h <<<"$run"
+  work=$(mktemp -d)
+  mkdir -m 700 "$work/runtime" "$work/data"
+  echo "--- $mode on ${w}x${h}"
+  if ! XDG_RUNTIME_DIR="$work/runtime" xvfb-run -a -s "-screen 0 ${w}x${h}x24" "$(realpath "$0")" --inside \
+    "$vexlo" "$work" "$mode" "$w" "$h" ${shots:+"$shots/$mode-$w"}; then
+    failed=1
+    echo "--- program output"
+    cat "$work/vexlo.log"
+  fi
+  rm -rf "$work"
+done
+exit "$failed"
