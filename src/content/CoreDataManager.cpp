@@ -1,6 +1,10 @@
 #include "CoreDataManager.h"
 
 #include "Environment.h"
+#include "OwnCards.h"
+#include "OwnPack.h"
+#include "OwnPunish.h"
+#include "OwnText.h"
 #include "Pack_punish.h"
 #include "Pack_text.h"
 #include "Punish.h"
@@ -78,9 +82,10 @@ const ManagedObjectModel &vexloModel()
 {
     static const ManagedObjectModel model{
         QStringLiteral("VexloModel"),
-        1,
+        2, // 2: the player's own cards and packs
         {&Pack_text::entityDescription(), &Pack_punish::entityDescription(),
-         &Text::entityDescription(), &Punish::entityDescription()}};
+         &Text::entityDescription(), &Punish::entityDescription(), &OwnText::entityDescription(),
+         &OwnPunish::entityDescription(), &OwnPack::entityDescription()}};
     return model;
 }
 
@@ -121,8 +126,11 @@ PersistentStore &CoreDataManager::persistentStoreCoordinator()
 
 ManagedObjectContext &CoreDataManager::mainContext()
 {
-    if (!context)
+    if (!context) {
         context = std::make_unique<ManagedObjectContext>(persistentStoreCoordinator());
+        // The player's own cards outlive a lost store through their copy beside it.
+        OwnCards(*this).storeOpened(reset || created);
+    }
     return *context;
 }
 

@@ -66,7 +66,8 @@ private:
     bool created = false;
 };
 
-// The entities of the content store: Pack_text, Pack_punish, Text and Punish.
+// The entities of the content store: Pack_text, Pack_punish, Text and Punish, which the
+// content import fills, and OwnText, OwnPunish and OwnPack, the player's own (OwnCards.h).
 const ManagedObjectModel &vexloModel();
 
 } // namespace vexlo
