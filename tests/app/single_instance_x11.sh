@@ -17,13 +17,20 @@ if [ "${1:-}" = "--inside" ]; then
       echo "ok: $1"
     fi
   }
-  window_of() { timeout 30 xdotool search --sync --onlyvisible --pid "$1" --name '^Vexlo$' | head -1; }
-  # The window under the pointer, which stays at a point both windows cover.
+  # --all: the window must match both the process and the name (xdotool's default is either).
+  window_of() { timeout 30 xdotool search --all --sync --onlyvisible --pid "$1" --name '^Vexlo$' | head -1; }
+  # The topmost of the window manager's windows.
   on_top() {
-    eval "$(xdotool getmouselocation --shell)"
-    echo "$WINDOW"
+    local top
+    top=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*[ ,]//')
+    [ -n "$top" ] && echo $((top))
   }
 
+  # A window manager, as on every desktop: it stacks the windows and hands the focus to the
+  # one a program asks it to activate.
+  openbox >"$work/wm.log" 2>&1 &
+  wm=$!
+  for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
   "$vexlo" --data-dir "$work/game" >"$work/game.log" 2>&1 &
   game=$!
   game_window=$(window_of "$game")
@@ -33,7 +40,6 @@ if [ "${1:-}" = "--inside" ]; then
   other_window=$(window_of "$other")
   xdotool windowmove --sync "$game_window" 0 0 windowmove --sync "$other_window" 0 0
   xdotool windowraise "$other_window" windowfocus --sync "$other_window"
-  xdotool mousemove --sync 100 100
   check "the other game is on top before" "$(on_top)" "$other_window"
   check "the other game has the focus before" "$(xdotool getwindowfocus)" "$other_window"
 
@@ -56,6 +62,7 @@ if [ "${1:-}" = "--inside" ]; then
     wait "$pid" || status=$?
     check "a game quits with" "$status" 0
   done
+  kill "$wm"
   if [ "$failed" -ne 0 ]; then
     for log in game other second; do echo "--- $log"; cat "$work/$log.log"; done
   fi
@@ -63,7 +70,7 @@ if [ "${1:-}" = "--inside" ]; then
 fi
 
 vexlo=$(realpath "$1")
-for tool in xvfb-run xdotool; do
+for tool in xvfb-run xdotool openbox xprop; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is missing (scripts/deps)"; exit 77; }
 done
 work=$(mktemp -d)
