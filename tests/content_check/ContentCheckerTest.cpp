@@ -1,5 +1,7 @@
 #include "ContentChecker.h"
 
+#include "SafetyRules.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -234,6 +236,12 @@ TEST(ContentCheckerTest, EachKindOfFaultIsFoundAndNamed)
          "* punish_task.json: its top level is not an array: the game imports nothing from it"},
         {"below a minimum", [](Fixture &f) { f.options.minStatements = 3; },
          "en: 2 statements, fewer than the 3 wanted"},
+        {"phone task without a way out",
+         [](Fixture &f) { f.punish.append(card("217001", "15", "Call a friend and sing.")); },
+         R"(en punish_task.json id 217001: a phone or outside-contact task ("Call") without a way out: end it with an equal task to do instead, after "— or …": "Call a friend and sing.")"},
+        {"touch without consent",
+         [](Fixture &f) { f.punish.append(card("217002", "15", "Hug the player <X>.")); },
+         R"(en punish_task.json id 217002: touches another player's body or space ("Hug") without asking their consent: "if they agree")"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,6 +254,92 @@ TEST(ContentCheckerTest, EachKindOfFaultIsFoundAndNamed)
         });
         EXPECT_TRUE(seen) << "wanted: " << c.expected.toStdString() << "\nfound:\n"
                           << found.join(u'\n').toStdString();
+    }
+}
+
+// The safety rules read punishments only: a statement is said, not done.
+TEST(ContentCheckerTest, SafetyRulesLeaveStatementsAlone)
+{
+    QTemporaryDir temp;
+    Fixture fixture;
+    fixture.text.append(
+        card("210002", "10", "Never have I ever called my boss “Mum” on the phone."));
+    fixture.text.append(card("210003", "10", "Never have I ever hugged the player on my left."));
+    const Report report = fixture.check(temp.path());
+    EXPECT_TRUE(report.findings.empty()) << lines(report).join(u'\n').toStdString();
+}
+
+TEST(ContentCheckerTest, SafetyRulesInEveryLanguage)
+{
+    struct Case
+    {
+        const char *language;
+        QString text;
+        QString expected; // a problem contains this; empty when the text keeps the rules
+    };
+    const QString noWayOut = QStringLiteral("without a way out");
+    const QString wayOutToo = QStringLiteral("the way out is a phone or outside-contact task too");
+    const QString noConsent = QStringLiteral("without asking their consent");
+    const std::vector<Case> cases = {
+        // Phone, messages, posts, photos and calls need an equal task to do instead.
+        {"en", "Text your mum that you love her.", noWayOut},
+        {"en", "Text your mum that you love her — or do <A> squats.", {}},
+        {"en", "Text your mum that you love her — or.", noWayOut},
+        {"en", "Call a friend — or send them a voice message.", wayOutToo},
+        {"en", "Do <A> squats — or call a friend.", noWayOut},
+        {"en", "Try your cheesiest chat-up line on the player <X>.", {}},
+        {"en", "Tell a horror story in just two sentences.", {}},
+        {"ru", "Выложи селфи в сторис.", noWayOut},
+        {"ru", "Выложи селфи в сторис — или спой куплет.", {}},
+        {"ru", "Напиши в чат «Привет» — или позвони маме.", wayOutToo},
+        {"ru", "Постой в планке, пока все считают до десяти.", {}},
+        {"de", "Schreib deinem letzten Chat einen Witz.", noWayOut},
+        {"de", "Schreib deinem letzten Chat einen Witz – oder mach <A> Liegestütze.", {}},
+        {"de", "Ruf jemanden an und sing ein Ständchen.", noWayOut},
+        {"de", "Spring hoch und ruf „Jawoll!“.", {}},
+        {"de", "Mach 15 Sekunden Schattenboxen.", {}},
+        {"es", "Sube la historia que elija el grupo o haz <A> flexiones.", noWayOut},
+        {"es", "Sube la historia que elija el grupo o bien haz <A> flexiones.", {}},
+        {"es", "Cuenta una historia de terror en solo dos frases.", {}},
+        {"es", "Imita cómo te llamaban en casa para ir a comer.", {}},
+        {"it", "Pubblica la storia «Sono una meraviglia» o fai <A> squat.", noWayOut},
+        {"it", "Pubblica la storia «Sono una meraviglia», oppure fai <A> squat.", {}},
+        {"it", "Racconta una storia horror in due frasi soltanto.", {}},
+        // Another player's body or space needs their consent; one's own or furniture does not.
+        {"en", "Kiss the hand of the player <X>.", noConsent},
+        {"en", "Kiss the hand of the player <X> — if they agree.", {}},
+        {"en", "Blow <A> air kisses to the player <X>.", {}},
+        {"en", "Speak in a whisper until the next card is read out.", {}},
+        {"ru", "Прошепчи комплимент тому, кто сидит <X>.", noConsent},
+        {"ru", "Прошепчи комплимент тому, кто сидит <X>, если он(а) не против.", {}},
+        {"ru", "Обойди всех игроков и дай каждому «пять».", noConsent},
+        {"ru", "Отправь столько воздушных поцелуев тому, кто сидит <X>.", {}},
+        {"ru", "Обними ближайший предмет мебели и признайся ему в любви.", {}},
+        {"de", "Schau der Person <X> von dir tief in die Augen.", noConsent},
+        {"de", "Schau der Person <X> von dir in die Augen – wenn sie mag.", {}},
+        {"de", "Wirf der Person <X> von dir <A> Luftküsse zu.", {}},
+        {"es", "Susúrrale un cumplido al oído a quien tienes <X>.", noConsent},
+        {"es", "Susúrrale un cumplido al oído a quien tienes <X>, si le apetece.", {}},
+        {"es", "Abraza el mueble más cercano y declárale tu amor.", {}},
+        {"it", "Sfida a braccio di ferro la persona che hai <X>.", noConsent},
+        {"it", "Sfida la persona che hai <X> alla guerra dei pollici, se è d’accordo.", {}},
+        {"it", "Abbraccia il mobile più vicino e dichiaragli il tuo amore.", {}},
+        // Both rules at once.
+        {"en", "Take a selfie kissing the player <X> on the cheek.", noWayOut},
+        {"en", "Take a selfie kissing the player <X> on the cheek.", noConsent},
+        // A language without a table has no rules.
+        {"tr", "Call a friend.", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.language) + ": " + c.text.toStdString());
+        const QStringList problems = safetyProblems(QLatin1String(c.language), c.text);
+        if (c.expected.isEmpty())
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+        else
+            EXPECT_TRUE(std::any_of(problems.begin(), problems.end(),
+                                    [&](const QString &p) { return p.contains(c.expected); }))
+                << "wanted: " << c.expected.toStdString() << "\nfound:\n"
+                << problems.join(u'\n').toStdString();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Device.h"
 #include "Environment.h"
 #include "Image.h"
+#include "SafetyRules.h"
 #include "TranslateHelper.h"
 
 #include <QDir>
@@ -430,6 +431,10 @@ private:
                     texts.insert(folded, label);
                 checkMarkup(*card.text, kind, flag);
                 checkFit(*card.text, kind, flag);
+                // Statements are read out, never done: the safety rules are for punishments.
+                if (kind == Kind::Punishment)
+                    for (const QString &problem : safetyProblems(language, *card.text))
+                        flag(problem + QLatin1String(": ") + quoted(*card.text));
             }
             if (card.img)
                 checkPicture(*card.img, flag);

@@ -49,7 +49,8 @@ int main(int argc, char **argv)
         "the game imports them: malformed elements and numbers, packs without a display name, "
         "cards of missing packs, duplicate ids and texts, cards longer than five lines on the "
         "narrowest card (a 320-point phone unless --device names another), unknown markers and "
-        "markup, missing pictures, and the minimum counts. "
+        "markup, missing pictures, punishments that use a phone or reach people outside the game "
+        "without a way out or touch another player without asking, and the minimum counts. "
         "Prints one line per finding and a summary per language; exits with 1 when it found "
         "anything."));
     parser.addHelpOption();
