@@ -138,11 +138,14 @@ struct Run
     std::vector<double> prepare;
     std::vector<double> prepareCpu;
     std::vector<double> makeAheadCpu;
+    // Times the cards were painted into their tilted pictures, per card dealt.
+    double rendersPerCard = 0.0;
 };
 
 // Deals `cards` statements, one after the other, as a player who swipes each away at once.
 void dealCards(GameViewController *game, BenchClock *bench, int cards, Run &run)
 {
+    const int rendersBefore = game->cardStage()->cardRenderCount();
     for (int i = 0; i < cards; ++i) {
         game->swipeAction();
         // The card on screen leaves for 0.35 s; then the next one is dealt and enters.
@@ -173,6 +176,7 @@ void dealCards(GameViewController *game, BenchClock *bench, int cards, Run &run)
         run.makeAheadCpu.push_back(std::max(longestStep, threadCpuMs() - stepCpu));
         paintFrame();
     }
+    run.rendersPerCard = double(game->cardStage()->cardRenderCount() - rendersBefore) / std::max(1, cards);
 }
 
 // One offscreen screen of 3840 x 2160 pixels, for the platform named "offscreen" without
@@ -279,6 +283,8 @@ int main(int argc, char **argv)
     std::printf("device_pixel_ratio=%.1f\ncards=%d\nstage_paints=%d\n", dpr, cards, paints);
     std::printf("screen_pixels=%dx%d\nwindow_scale=%.3f\nfullscreen_scale=%.3f\n", screenPixels.width(),
                 screenPixels.height(), windowScale, fullScreenScale);
+    std::printf("card_renders_per_card=%.2f\ncard_renders_per_card_4k=%.2f\n", window.rendersPerCard,
+                fullScreen.rendersPerCard);
     const std::vector<double> &entering = window.entering;
     if (qEnvironmentVariableIsSet("CARD_BENCH_TRACE")) {
         for (std::size_t i = 0; i < entering.size(); ++i)
