@@ -176,7 +176,8 @@ void dealCards(GameViewController *game, BenchClock *bench, int cards, Run &run)
         run.makeAheadCpu.push_back(std::max(longestStep, threadCpuMs() - stepCpu));
         paintFrame();
     }
-    run.rendersPerCard = double(game->cardStage()->cardRenderCount() - rendersBefore) / std::max(1, cards);
+    run.rendersPerCard =
+        double(game->cardStage()->cardRenderCount() - rendersBefore) / std::max(1, cards);
 }
 
 // One offscreen screen of 3840 x 2160 pixels, for the platform named "offscreen" without
@@ -281,10 +282,10 @@ int main(int argc, char **argv)
     Environment::install(nullptr);
 
     std::printf("device_pixel_ratio=%.1f\ncards=%d\nstage_paints=%d\n", dpr, cards, paints);
-    std::printf("screen_pixels=%dx%d\nwindow_scale=%.3f\nfullscreen_scale=%.3f\n", screenPixels.width(),
-                screenPixels.height(), windowScale, fullScreenScale);
-    std::printf("card_renders_per_card=%.2f\ncard_renders_per_card_4k=%.2f\n", window.rendersPerCard,
-                fullScreen.rendersPerCard);
+    std::printf("screen_pixels=%dx%d\nwindow_scale=%.3f\nfullscreen_scale=%.3f\n",
+                screenPixels.width(), screenPixels.height(), windowScale, fullScreenScale);
+    std::printf("card_renders_per_card=%.2f\ncard_renders_per_card_4k=%.2f\n",
+                window.rendersPerCard, fullScreen.rendersPerCard);
     const std::vector<double> &entering = window.entering;
     if (qEnvironmentVariableIsSet("CARD_BENCH_TRACE")) {
         for (std::size_t i = 0; i < entering.size(); ++i)
@@ -303,14 +304,15 @@ int main(int argc, char **argv)
     report("card_prepare_cpu", window.prepareCpu);
     report("card_prepare", window.prepare);
     report("card_make_ahead_cpu", window.makeAheadCpu);
-    std::printf("card_frame_wall_ms_p50=%.3f\ncard_frame_wall_ms_p99=%.3f\n", percentile(window.enteringWall, 0.5),
-                percentile(window.enteringWall, 0.99));
+    std::printf("card_frame_wall_ms_p50=%.3f\ncard_frame_wall_ms_p99=%.3f\n",
+                percentile(window.enteringWall, 0.5), percentile(window.enteringWall, 0.99));
     report("card_leaving_frame_4k", fullScreen.leaving);
     report("card_prepare_cpu_4k", fullScreen.prepareCpu);
     report("card_prepare_4k", fullScreen.prepare);
     report("card_make_ahead_cpu_4k", fullScreen.makeAheadCpu);
     std::printf("card_frame_wall_4k_ms_p50=%.3f\ncard_frame_wall_4k_ms_p99=%.3f\n",
-                percentile(fullScreen.enteringWall, 0.5), percentile(fullScreen.enteringWall, 0.99));
+                percentile(fullScreen.enteringWall, 0.5),
+                percentile(fullScreen.enteringWall, 0.99));
     report("card_frame_4k", fullScreen.entering);
     const double p99 = percentile(entering, 0.99);
     const double base = percentile(baseline, 0.99);

@@ -122,8 +122,9 @@ QImage uprightBase(const QSizeF &cardSize, const std::optional<QColor> &shadowCo
         const QRectF shape = QRectF(QPointF(), cardSize)
                                  .adjusted(inset, inset, -inset, -inset)
                                  .translated(StandardShadow::offsetX, StandardShadow::offsetY);
-        upright = keptShadow({size, QRectF(shape.topLeft() * dpr - QPointF(pixels.topLeft()), shape.size() * dpr),
-                              shadowColor->rgba(), StandardShadow::blurRadius / 2.0 * dpr});
+        upright = keptShadow(
+            {size, QRectF(shape.topLeft() * dpr - QPointF(pixels.topLeft()), shape.size() * dpr),
+             shadowColor->rgba(), StandardShadow::blurRadius / 2.0 * dpr});
     } else {
         upright = QImage(size, QImage::Format_ARGB32_Premultiplied);
         upright.fill(Qt::transparent);
@@ -134,11 +135,14 @@ QImage uprightBase(const QSizeF &cardSize, const std::optional<QColor> &shadowCo
 
 // Lets `paint` draw into the card's own part of its upright picture, which starts on a whole
 // pixel: to the widgets and their effects it is a picture of the card's size.
-void paintCardPart(QImage &upright, const QSizeF &cardSize, qreal dpr, const std::function<void(QPainter &)> &paint)
+void paintCardPart(QImage &upright, const QSizeF &cardSize, qreal dpr,
+                   const std::function<void(QPainter &)> &paint)
 {
     const QPoint at = -uprightPixels(cardSize, dpr).topLeft();
-    const QSize cardPixels = (cardSize * dpr).toSize().boundedTo(upright.size() - QSize(at.x(), at.y()));
-    uchar *const first = upright.bits() + qsizetype(at.y()) * upright.bytesPerLine() + qsizetype(at.x()) * 4;
+    const QSize cardPixels =
+        (cardSize * dpr).toSize().boundedTo(upright.size() - QSize(at.x(), at.y()));
+    uchar *const first =
+        upright.bits() + qsizetype(at.y()) * upright.bytesPerLine() + qsizetype(at.x()) * 4;
     QImage part(first, cardPixels.width(), cardPixels.height(), upright.bytesPerLine(),
                 QImage::Format_ARGB32_Premultiplied);
     part.setDevicePixelRatio(dpr);
@@ -170,8 +174,9 @@ struct CardShell
     // Whether the card still looks as it did then, apart from what its deal adds.
     bool isFor(const CardTextView &dealt, qreal pixelRatio) const
     {
-        return card == &dealt && !upright.isNull() && dpr == pixelRatio && QSizeF(dealt.size()) == size &&
-               dealt.layerShadowColor() == shadow && dealt.nextButton && !dealt.nextButton->isDown();
+        return card == &dealt && !upright.isNull() && dpr == pixelRatio &&
+               QSizeF(dealt.size()) == size && dealt.layerShadowColor() == shadow &&
+               dealt.nextButton && !dealt.nextButton->isDown();
     }
 };
 
@@ -279,7 +284,8 @@ private:
         if (card && shell.isFor(*card, dpr)) {
             // Prepared before the deal: only the picture and the text are new.
             upright = std::move(shell.upright);
-            paintCardPart(upright, cardSize, dpr, [card](QPainter &u) { paintDealtParts(*card, u); });
+            paintCardPart(upright, cardSize, dpr,
+                          [card](QPainter &u) { paintDealtParts(*card, u); });
         } else {
             upright = uprightBase(cardSize, card ? card->layerShadowColor() : std::nullopt, dpr);
             paintCardPart(upright, cardSize, dpr, [&](QPainter &u) {
@@ -354,8 +360,8 @@ void CardStage::prepareCard(CardTextView *card)
 {
     prepared.reset();
     // Only a card that shows nothing yet: what its deal adds is painted over this picture.
-    if (!card || card->graphicsProxyWidget() || !card->titleLabel || !card->titleLabel->text().isEmpty() ||
-        !card->findChildren<ImageView *>().isEmpty())
+    if (!card || card->graphicsProxyWidget() || !card->titleLabel ||
+        !card->titleLabel->text().isEmpty() || !card->findChildren<ImageView *>().isEmpty())
         return;
     card->ensurePolished();
     card->layoutIfNeeded();
@@ -363,7 +369,8 @@ void CardStage::prepareCard(CardTextView *card)
     const QSizeF size = card->size();
     QImage upright = uprightBase(size, card->layerShadowColor(), dpr);
     paintCardPart(upright, size, dpr, [card](QPainter &u) { card->render(&u); });
-    prepared = std::make_unique<CardShell>(CardShell{card, std::move(upright), dpr, size, card->layerShadowColor()});
+    prepared = std::make_unique<CardShell>(
+        CardShell{card, std::move(upright), dpr, size, card->layerShadowColor()});
 }
 
 void CardStage::addCard(CardTextView *card)

@@ -488,8 +488,9 @@ void GameViewController::showPunishmentCard(Punish *punish)
     const double w = screenWidth();
     const QSizeF size = cardSize();
     const double top = barHeight() + cardGap();
-    CardTextView *card =
-        takeCard(QRectF((w - size.width()) / 2.0, screenHeight() + 10.0, size.width(), size.height()).toRect());
+    CardTextView *card = takeCard(
+        QRectF((w - size.width()) / 2.0, screenHeight() + 10.0, size.width(), size.height())
+            .toRect());
     card->configurePunishment(punish, card->width());
     presentCard(card, QPointF(w / 2.0, top + card->height() / 2.0), false);
 }
@@ -515,7 +516,8 @@ void GameViewController::prepareNextCard()
     // Where a statement enters from, so that its size comes out the same to the pixel.
     const QSizeF size = cardSize();
     spareCard = new CardTextView(
-        QRectF(screenWidth() + 30.0, barHeight() + cardGap(), size.width(), size.height()).toRect());
+        QRectF(screenWidth() + 30.0, barHeight() + cardGap(), size.width(), size.height())
+            .toRect());
     spareCard->setLayerShadow(colorFromHex(cardShadowHex));
     stage->prepareCard(spareCard);
 }

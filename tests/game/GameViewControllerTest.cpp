@@ -268,11 +268,13 @@ TEST_F(GameViewControllerTest, TheNextCardIsMadeWhileNothingMovesAndLooksLikeOne
     const auto spareCards = [] {
         QList<CardTextView *> found;
         for (QWidget *widget : QApplication::topLevelWidgets())
-            if (auto *card = qobject_cast<CardTextView *>(widget); card && !card->graphicsProxyWidget())
+            if (auto *card = qobject_cast<CardTextView *>(widget);
+                card && !card->graphicsProxyWidget())
                 found.append(card);
         return found;
     };
-    addTexts({{1, 10, 1, QStringLiteral("The same words on every card, long enough for two lines")}});
+    addTexts(
+        {{1, 10, 1, QStringLiteral("The same words on every card, long enough for two lines")}});
     random().script({9}); // tilted by 3 degrees
     startGame({10}, {});
     EXPECT_TRUE(spareCards().isEmpty()); // the first card is made at the first deal
@@ -292,7 +294,8 @@ TEST_F(GameViewControllerTest, TheNextCardIsMadeWhileNothingMovesAndLooksLikeOne
     EXPECT_EQ(statementsCounted(), 2);
     play(0.4);
     ASSERT_EQ(currentCard()->rotation(), 3);
-    EXPECT_EQ(currentText(), QStringLiteral("The same words on every card, long enough for two lines"));
+    EXPECT_EQ(currentText(),
+              QStringLiteral("The same words on every card, long enough for two lines"));
     EXPECT_EQ(snapshot(game), madeAtTheDeal);
 
     // A card made ahead that no deal takes goes with the screen.
