@@ -1,7 +1,8 @@
 // Writes the seed corpora of the fuzz targets from the project's own files:
-//   make_corpus <output dir> <content dir> <translations dir> <settings sample>
+//   make_corpus <output dir> <content dir> <translations dir> <settings sample> <card file sample>
 // content/<language>/*.json are cut into arrays of a few elements, the translation files are
-// taken whole and cut into a few texts each, the settings sample whole and line by line.
+// taken whole and cut into a few texts each, the settings sample whole and line by line, the
+// card file sample whole and one card at a time.
 // Each target gets a folder named after it; the folders are rewritten on every run.
 
 #include <QByteArray>
@@ -115,13 +116,29 @@ bool settingsSeeds(const QString &sample, const QDir &out)
     return true;
 }
 
+bool cardFileSeeds(const QString &sample, const QDir &out)
+{
+    QByteArray bytes;
+    if (!read(sample, bytes) || !write(out, QStringLiteral("cards.vexlo-cards"), bytes))
+        return false;
+    QJsonObject file = QJsonDocument::fromJson(bytes).object();
+    const QJsonArray cards = file.value(QLatin1String("cards")).toArray();
+    file.remove(QLatin1String("packs"));
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        file.insert(QLatin1String("cards"), QJsonArray{cards.at(i)});
+        if (!write(out, QStringLiteral("card_%1.vexlo-cards").arg(i), QJsonDocument(file).toJson()))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 5) {
-        std::fprintf(stderr,
-                     "usage: make_corpus <output dir> <content dir> <translations dir> <settings sample>\n");
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: make_corpus <output dir> <content dir> <translations dir> "
+                             "<settings sample> <card file sample>\n");
         return 2;
     }
     const QString output = QString::fromLocal8Bit(argv[1]);
@@ -129,6 +146,8 @@ int main(int argc, char **argv)
                     && translationSeeds(QString::fromLocal8Bit(argv[3]),
                                         freshDir(output, QStringLiteral("translation_file_fuzzer")))
                     && settingsSeeds(QString::fromLocal8Bit(argv[4]),
-                                     freshDir(output, QStringLiteral("settings_file_fuzzer")));
+                                     freshDir(output, QStringLiteral("settings_file_fuzzer")))
+                    && cardFileSeeds(QString::fromLocal8Bit(argv[5]),
+                                     freshDir(output, QStringLiteral("card_file_fuzzer")));
     return ok ? 0 : 1;
 }

@@ -140,7 +140,7 @@ QString cleanCardText(const QString &text)
             cleaned += u'\n';
         } else if (c == u'\t') {
             cleaned += u' ';
-        } else if (c.category() != QChar::Other_Control) {
+        } else if (c != QChar::ByteOrderMark && c.category() != QChar::Other_Control) {
             cleaned += c;
         }
     }

@@ -126,8 +126,8 @@ public:
 };
 
 // A card's text as it is kept: line ends made "\n", tabs made spaces, every other control
-// character and any unpaired surrogate removed, blanks trimmed at both ends. Markup is kept
-// as written; cards are always drawn as plain text.
+// character, byte order mark and unpaired surrogate removed, blanks trimmed at both ends. Markup is
+// kept as written; cards are always drawn as plain text.
 QString cleanCardText(const QString &text);
 // True when the text has nothing visible: only blanks and invisible format characters.
 bool isBlankCardText(const QString &text);

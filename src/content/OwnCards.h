@@ -61,8 +61,9 @@ public:
                       const CardFitCheck &fits = {});
     CardFileError update(OwnCardEntity *card, const QString &text, bool adult,
                          const CardFitCheck &fits = {});
-    // Deletes the card; what it held (id, time and count included) for `restore`, or nothing
-    // when the deletion could not be saved (the card is then kept).
+    // Deletes the card and returns what it held (id, time and count included) for `restore`;
+    // nothing for a card that is already deleted. A deletion the store could not save stays
+    // pending and goes with the next save.
     std::optional<CardFileCard> remove(OwnCardEntity *card);
     // Brings a deleted card back as it was (undo).
     OwnCardEntity *restore(const CardFileCard &card);
@@ -71,10 +72,10 @@ public:
     bool isSelected(OwnCardKind kind);
     bool setSelected(OwnCardKind kind, bool selected);
 
-    // What importing the file's cards would add; `NoCards` in `problem` when the file holds
-    // nothing. Changes nothing.
+    // What importing the file's cards would add (for the confirmation). Changes nothing.
     OwnCardImportPlan planImport(const CardFileContents &contents);
-    // Adds every new card of the file in one save, or none.
+    // Adds every new card of the file in one save, or none; `NoCards` for a file without
+    // cards. New cards start with a show count of 0.
     OwnCardImportResult importCards(const CardFileContents &contents);
 
     // The cards of one kind, or of both, for sharing (oldest first, as they were written).

@@ -149,16 +149,20 @@ TEST_F(CardFileTest, TextsAreCleanedAndUnknownFieldsIgnored)
         CardFile::read(cardFile(R"([
       {"kind": "statement", "text": "  one\r\ntwo\rthree\tfour\u0000\u0007\u001b[31m\u0085\u007f\ud800five  ",
        "adult": true, "colour": "red", "future": {"nested": [1, 2]}},
-      {"kind": "punishment", "text": "<i>Sing</i> &amp; <A> times 😀", "level": 3}
+      {"kind": "punishment", "text": "<i>Sing</i> &amp; <A> times 😀", "level": 3},
+      {"kind": "statement", "text": "\ud800\ufeffBOM\ufeff"}
     ])")
                            .replace("\"version\": 1", "\"version\": 1, \"author\": \"Ann\""));
     ASSERT_FALSE(result.problem) << result.problem.details.toStdString();
-    ASSERT_EQ(result.contents.cards.size(), 2u);
+    ASSERT_EQ(result.contents.cards.size(), 3u);
     EXPECT_EQ(result.contents.cards[0].text, QStringLiteral("one\ntwo\nthree four[31mfive"));
     EXPECT_TRUE(result.contents.cards[0].adult);
     // Markup and entities are plain text; the emoji's surrogate pair stays whole.
     EXPECT_EQ(result.contents.cards[1].text, QStringLiteral("<i>Sing</i> &amp; <A> times 😀"));
     EXPECT_FALSE(result.contents.cards[1].adult); // adult is absent: not 18+
+    // A byte order mark inside a text is taken away: a JSON reader may drop it, and a card
+    // kept with one would then change between the store and its copy.
+    EXPECT_EQ(result.contents.cards[2].text, QStringLiteral("BOM"));
 
     // The same card, however its blanks and letters are written, is the same card.
     EXPECT_EQ(normalizedCardText(QStringLiteral("  Never   have I\nEVER  ")),

@@ -1,3 +1,5 @@
+#include "CardFile.h"
+#include "OwnCards.h"
 #include "VexloTest.h"
 
 #include <QDir>
@@ -88,6 +90,47 @@ TEST_F(KillTest, ASaveIsAllOrNothingWhenTheWriterIsKilled)
     // Both kinds of moment were hit, or the test proves less than it says.
     EXPECT_GT(killedMidRounds, 0);
     RecordProperty("killed_before_first_fill_saved", killedMidInsert);
+}
+
+// The player's own cards, written and imported by a process killed at random moments: the
+// store holds each change whole or not at all, the copy beside it is always a whole file, and
+// neither loses a change whose save had returned.
+TEST_F(KillTest, OwnCardsAndTheirCopyAreNeverHalfWrittenNorLost)
+{
+    std::mt19937 random(11);
+    const QString store = QDir(dataDir()).filePath(QStringLiteral("SingleViewCoreData.sqlite"));
+    const QString copy = QDir(dataDir()).filePath(QLatin1String(OwnCards::mirrorFileName));
+    // The number of cards after the change that follows one with `total` cards.
+    const auto next = [](int total) { return total + (total % 10 == 9 ? 3 : 1); };
+    int lastSaved = 0, kills = 0;
+    for (int i = 0; i < 30; ++i) {
+        QProcess writer;
+        writer.start(QStringLiteral(VEXLO_OWN_CARDS_WRITER), {dataDir()});
+        ASSERT_TRUE(writer.waitForStarted());
+        writer.waitForReadyRead(20000); // its first change, so the kill lands among changes
+        writer.waitForFinished(std::uniform_int_distribution<int>(0, 40)(random));
+        writer.kill();
+        writer.waitForFinished();
+        for (const QByteArray &line : writer.readAllStandardOutput().split('\n'))
+            if (line.startsWith("saved "))
+                lastSaved = std::max(lastSaved, line.mid(6).toInt());
+        ASSERT_GT(lastSaved, 0) << "the writer saved nothing";
+        ++kills;
+
+        SQLite::Database db(store.toStdString(), SQLite::OPEN_READWRITE);
+        const int rows = db.execAndGet("SELECT count(*) FROM OwnText").getInt();
+        ASSERT_TRUE(rows == lastSaved || rows == next(lastSaved))
+            << rows << " cards in the store after " << lastSaved << " were saved";
+        const CardFileReadResult kept = CardFile::readFile(copy, {}, CardFile::keptLimits);
+        ASSERT_FALSE(kept.problem)
+            << "the copy is not a whole file: " << kept.problem.details.toStdString();
+        const int copied = int(kept.contents.cards.size());
+        ASSERT_TRUE(copied == lastSaved || copied == next(lastSaved))
+            << copied << " cards in the copy after " << lastSaved << " were saved";
+        ASSERT_LE(copied, rows) << "the copy is written after the store";
+        lastSaved = rows; // the next run goes on from what the store holds
+    }
+    RecordProperty("kills", kills);
 }
 
 } // namespace
