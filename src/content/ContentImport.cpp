@@ -441,6 +441,7 @@ bool updateContentIfVersionChanged()
         }
     }
 
+    // Only the shipped content: the player's own cards and packs (OwnCards.h) are kept.
     for (const char *entity : {"Pack_text", "Pack_punish", "Text", "Punish"})
         manager.deleteAllObjects(QLatin1String(entity));
     if (!manager.importContent())

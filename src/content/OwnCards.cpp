@@ -155,8 +155,13 @@ std::optional<CardFileCard> OwnCards::remove(OwnCardEntity *card)
 
 OwnCardEntity *OwnCards::restore(const CardFileCard &data)
 {
+    // Its id back, unless a card written since has taken it.
+    qint32 id = data.id.value_or(0);
+    for (const OwnCardEntity *other : cards(data.kind))
+        if (other->ownId() == id)
+            id = 0;
     OwnCardEntity *card = insert(data.kind);
-    card->setOwnId(data.id.value_or(nextId(data.kind)));
+    card->setOwnId(id > 0 ? id : nextId(data.kind));
     card->setText(data.text);
     card->setAdult(data.adult);
     card->setCreated_at(data.created.value_or(QDateTime::currentDateTimeUtc()));

@@ -137,6 +137,14 @@ TEST_F(OwnCardsTest, CardsAreAddedEditedDeletedAndBroughtBackNewestFirst)
     relaunch(); // saved at once: the deletion is in the file
     EXPECT_EQ(textsOf(OwnCards().cards(OwnCardKind::Statement)),
               QStringList{QStringLiteral("second")});
+
+    // A card brought back keeps its id unless a card written since has taken it.
+    OwnCardEntity *punishment =
+        OwnCards().add(OwnCardKind::Punishment, QStringLiteral("p"), false).card;
+    const std::optional<CardFileCard> removedPunishment = OwnCards().remove(punishment);
+    OwnCardEntity *newer = OwnCards().add(OwnCardKind::Punishment, QStringLiteral("q"), false).card;
+    ASSERT_TRUE(removedPunishment && newer);
+    EXPECT_NE(OwnCards().restore(*removedPunishment)->ownId(), newer->ownId());
     // Undo brings it back as it was: text, 18+, count, time and place in the list.
     OwnCardEntity *back = OwnCards().restore(*removed);
     EXPECT_EQ(back->show_count(), 2);
@@ -152,7 +160,7 @@ TEST_F(OwnCardsTest, CardsAreAddedEditedDeletedAndBroughtBackNewestFirst)
     // The copy beside the store holds the same, and only the store's owner may read it.
     const CardFileReadResult kept = CardFile::readFile(mirrorPath(), {}, CardFile::keptLimits);
     ASSERT_FALSE(kept.problem);
-    ASSERT_EQ(kept.contents.cards.size(), 2u);
+    ASSERT_EQ(kept.contents.cards.size(), 4u); // two statements, two punishments
     EXPECT_EQ(QFileInfo(mirrorPath()).permissions() &
                   (QFileDevice::ReadOther | QFileDevice::ReadGroup),
               0);
