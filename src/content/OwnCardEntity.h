@@ -29,6 +29,8 @@ public:
     // When the card was written, in UTC to the millisecond; invalid when unknown.
     QDateTime created_at() const;
     void setCreated_at(const QDateTime &time);
+    // The same as stored: compared as text, it orders as the time does.
+    const QString &createdAtText() const { return createdValue; }
 
     QVariant value(int attribute) const override;
 

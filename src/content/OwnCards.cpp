@@ -74,9 +74,9 @@ std::vector<OwnCardEntity *> OwnCards::cards(OwnCardKind kind)
             list.push_back(card);
     // Cards written in the same millisecond (an import) keep the order of their ids.
     std::stable_sort(list.begin(), list.end(), [](const OwnCardEntity *a, const OwnCardEntity *b) {
-        const QDateTime ta = a->created_at(), tb = b->created_at();
-        if (ta != tb)
-            return ta > tb;
+        const int byTime = a->createdAtText().compare(b->createdAtText());
+        if (byTime != 0)
+            return byTime > 0;
         return a->ownId() > b->ownId();
     });
     return list;
