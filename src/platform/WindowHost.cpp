@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -84,6 +85,14 @@ public:
         painter->restore();
     }
 
+    // Like a window, the phone screen keeps a touch that starts on it until it ends, even
+    // when nothing under the press takes it: a drag across a card is a swipe.
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override
+    {
+        QGraphicsProxyWidget::mousePressEvent(event);
+        event->accept();
+    }
+
     // The phone screen is all the desktop window holds: Tab goes round its controls and
     // comes back to the first, as in a window of its own.
     bool focusNextPrevChild(bool next) override
@@ -149,6 +158,8 @@ WindowHost::WindowHost(Window *window) : phone(window)
     setScene(stage);
     proxy = new FrameProxy();
     proxy->setWidget(window);
+    // At the scene's origin, whatever place the widget had as a window of its own.
+    proxy->setPos(0.0, 0.0);
     stage->addItem(proxy);
     proxy->setFocusPolicy(Qt::StrongFocus);
     stage->setFocusItem(proxy);

@@ -189,6 +189,55 @@ TEST_F(WindowHostTest, AClickAtTheScaledPlaceOfAControlPressesIt)
     }
 }
 
+// A widget that lets presses through and records where a touch ended.
+class ReleaseRecorder final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    std::vector<QPointF> presses, releases;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        presses.push_back(event->position());
+        event->ignore();
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override { releases.push_back(event->position()); }
+};
+
+// A touch that nothing under the press takes still ends where it started, as in a window of
+// its own: a drag across a card (which takes no press) ends in a swipe.
+TEST_F(WindowHostTest, ATouchNothingTakesStillEndsWhereItStarted)
+{
+    auto *recorder = new ReleaseRecorder(navigation->topViewController());
+    recorder->setGeometry(0, 100, 390, 400);
+    recorder->show();
+    host->resize(780, 1688);
+    settle();
+    const QPoint from = host->mapFromScene(QPointF(200, 300)),
+                 to = host->mapFromScene(QPointF(50, 310));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from),
+                      host->viewport()->mapToGlobal(QPointF(from)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(host->viewport(), &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), host->viewport()->mapToGlobal(QPointF(to)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(host->viewport(), &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to),
+                        host->viewport()->mapToGlobal(QPointF(to)), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(host->viewport(), &release);
+    ASSERT_EQ(recorder->presses.size(), 1u);
+    // In the widget's points, not the window's pixels.
+    const QPointF pressed = recorder->mapFrom(window, QPointF(200, 300));
+    const QPointF released = recorder->mapFrom(window, QPointF(50, 310));
+    EXPECT_NEAR(recorder->presses[0].x(), pressed.x(), 0.5);
+    EXPECT_NEAR(recorder->presses[0].y(), pressed.y(), 0.5);
+    ASSERT_EQ(recorder->releases.size(), 1u);
+    EXPECT_NEAR(recorder->releases[0].x(), released.x(), 0.5);
+    EXPECT_NEAR(recorder->releases[0].y(), released.y(), 0.5);
+}
+
 // The phone screen is centred in the window, the spare area is the backdrop's colour.
 TEST_F(WindowHostTest, ThePhoneScreenIsCentredOverTheBackdrop)
 {

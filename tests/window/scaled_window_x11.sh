@@ -21,11 +21,14 @@ if [ "${1:-}" = "--inside" ]; then
   geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; }
   # Where a point of the phone screen is on the display: the phone screen scaled to the
   # largest size that fits the window, centred.
-  click_point() { # x y (points)
+  point() { # x y (points): sets px py, in the window
     geometry
     read -r px py < <(awk -v W="$WIDTH" -v H="$HEIGHT" -v x="$1" -v y="$2" -v pw=$phone_w -v ph=$phone_h 'BEGIN {
       s = W / pw; if (H / ph < s) s = H / ph
       printf "%d %d\n", (W - pw * s) / 2 + x * s, (H - ph * s) / 2 + y * s }')
+  }
+  click_point() { # x y (points)
+    point "$1" "$2"
     xdotool mousemove --sync $((X + px)) $((Y + py)) click 1
     sleep 1
   }
@@ -61,6 +64,17 @@ if [ "${1:-}" = "--inside" ]; then
   click_point 355 71
   sleep 2
   shot card
+  # A drag across the card, scaled like the rest, deals the next statement as a swipe does.
+  # From the middle of the card 150 points to the left, within the swipe's 0.7 seconds.
+  point 195 400
+  from_x=$((X + px)) from_y=$((Y + py))
+  point 45 400
+  xdotool mousemove --sync $from_x $from_y mousedown 1 \
+    mousemove --sync $(((3 * from_x + X + px) / 4)) $from_y \
+    mousemove --sync $(((from_x + X + px) / 2)) $from_y \
+    mousemove --sync $((X + px)) $((Y + py)) mouseup 1
+  sleep 2
+  check "a drag across the card dealt the next one" "[ \"$(games)\" = 2 ]"
   # Back to the menu, then a window of another shape and size, and PLAY again.
   xdotool key Escape
   sleep 1
@@ -78,7 +92,7 @@ if [ "${1:-}" = "--inside" ]; then
     shot resized
     click_point $play_x $play_y
     sleep 2
-    check "PLAY at its place in the resized window started a game" "[ \"$(games)\" = 2 ]"
+    check "PLAY at its place in the resized window started a game" "[ \"$(games)\" = 3 ]"
   fi
   kill -TERM "$pid"
   wait "$pid" || failed=1
