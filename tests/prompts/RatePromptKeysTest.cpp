@@ -109,8 +109,11 @@ protected:
         outcome.rated = Defaults::isUserRateApp();
         outcome.silenced = CommonData::shared().isNeedRestartSessionToShowRateView;
         outcome.events = loggedEvents().mid(before);
-        for (QJsonObject &event : outcome.events)
+        // What tells two events apart whatever they say: when they happened and their id.
+        for (QJsonObject &event : outcome.events) {
             event.remove(QStringLiteral("time"));
+            event.remove(QStringLiteral("uuid"));
+        }
         outcome.linksOpened = links().opened.size();
         EXPECT_FALSE(CommonData::shared().rateView) << "the prompt has gone";
         return outcome;
