@@ -93,9 +93,41 @@ if [ "${1:-}" = "--inside" ]; then
     click_point $play_x $play_y
     sleep 2
     check "PLAY at its place in the resized window started a game" "[ \"$(games)\" = 3 ]"
+    xdotool windowmove --sync "$window" 100 50
+    sleep 1
   fi
   kill -TERM "$pid"
   wait "$pid" || failed=1
+  if [ "$mode" != fullscreen ]; then
+    # The next start opens the window where and as large as it was.
+    "$vexlo" --data-dir "$work/data" >>"$work/vexlo.log" 2>&1 &
+    pid=$!
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Vexlo$' | head -1)
+    sleep 2
+    geometry
+    check "the next start restored the window's place and size" \
+      "[ $X -eq 100 ] && [ $Y -eq 50 ] && [ $WIDTH -eq 600 ] && [ $HEIGHT -eq 500 ]"
+    kill -TERM "$pid"
+    wait "$pid" || failed=1
+  else
+    # --fullscreen opens fullscreen; quitting there, the next start is fullscreen again.
+    "$vexlo" --data-dir "$work/data" --fullscreen >>"$work/vexlo.log" 2>&1 &
+    pid=$!
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Vexlo$' | head -1)
+    sleep 2
+    geometry
+    check "--fullscreen fills the screen" "[ $WIDTH -eq $screen_w ] && [ $HEIGHT -eq $screen_h ]"
+    kill -TERM "$pid"
+    wait "$pid" || failed=1
+    "$vexlo" --data-dir "$work/data" >>"$work/vexlo.log" 2>&1 &
+    pid=$!
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Vexlo$' | head -1)
+    sleep 2
+    geometry
+    check "the next start is fullscreen again" "[ $WIDTH -eq $screen_w ] && [ $HEIGHT -eq $screen_h ]"
+    kill -TERM "$pid"
+    wait "$pid" || failed=1
+  fi
   exit "$failed"
 fi
 
