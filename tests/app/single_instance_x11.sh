@@ -33,11 +33,11 @@ if [ "${1:-}" = "--inside" ]; then
   for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
   "$vexlo" --data-dir "$work/game" >"$work/game.log" 2>&1 &
   game=$!
-  game_window=$(window_of "$game")
+  game_window=$(window_of "$game") || { echo "FAIL: the first game showed no window"; cat "$work/game.log"; exit 1; }
   # Another game on another data directory opens over it and takes the focus.
   "$vexlo" --data-dir "$work/other" >"$work/other.log" 2>&1 &
   other=$!
-  other_window=$(window_of "$other")
+  other_window=$(window_of "$other") || { echo "FAIL: the other game showed no window"; cat "$work/other.log"; exit 1; }
   xdotool windowmove --sync "$game_window" 0 0 windowmove --sync "$other_window" 0 0
   xdotool windowraise "$other_window" windowfocus --sync "$other_window"
   check "the other game is on top before" "$(on_top)" "$other_window"
