@@ -343,6 +343,49 @@ TEST(ContentCheckerTest, SafetyRulesInEveryLanguage)
     }
 }
 
+// Every pack of the menu is held to the minimum on its own cards; the shared pool, which has
+// no menu entry, is not, and the summary names each pack with its count and its 18+ count.
+TEST(ContentCheckerTest, PackMinimumsAndThePackTable)
+{
+    QTemporaryDir temp;
+    Fixture fixture;
+    fixture.packText.append(QJsonObject{{"id", "12"}, {"name", "ero_en"}});
+    fixture.packText.append(QJsonObject{{"id", "11"}, {"name", "mass_en"}});
+    for (const char *id : {"212001", "212002"})
+        fixture.text.append(with(
+            card(id, "12", QStringLiteral("Never have I ever flirted %1.").arg(id)), "level", "3"));
+    fixture.text.append(card("211001", "11", "Never have I ever lied to someone here."));
+    fixture.text.append(card("211002", "11", "Never have I ever sung with someone here."));
+    fixture.options.minPackStatements = 2;
+    fixture.options.minPackPunishments = 1;
+    const Report report = fixture.check(temp.path());
+
+    EXPECT_EQ(
+        lines(report),
+        QStringList{
+            R"(en pack_text.json id 10: the pack "general" holds 1 statements, fewer than the 2 wanted)"});
+    ASSERT_EQ(report.summaries.size(), 5u);
+    const LanguageSummary &en = report.summaries[1];
+    EXPECT_EQ(en.findings, 1);
+    const QStringList table = en.lines();
+    const QStringList wanted = {
+        "en: 3 statement packs, 6 statements, 2 of them 18+ (33.3%)",
+        "en:      10  general               1      0",
+        "en:      11  mass                  2      0",
+        "en:      12  ero                   2      2",
+        "en:      -1  (shared pool)         1      0",
+        "en: 1 punishment packs, 1 punishments, 0 of them 18+ (0.0%)",
+        "en:      15  general               1      0",
+    };
+    for (const QString &line : wanted)
+        EXPECT_TRUE(table.contains(line)) << line.toStdString() << "\nnot in:\n"
+                                          << table.join(u'\n').toStdString();
+    // The pack rows in id order, the shared pool after the menu's packs.
+    EXPECT_LT(table.indexOf(wanted[1]), table.indexOf(wanted[2]));
+    EXPECT_LT(table.indexOf(wanted[3]), table.indexOf(wanted[4]));
+    EXPECT_EQ(en.totals(), "en: 6 statements (18+ 33.3%), 1 punishments (18+ 0.0%), 1 finding");
+}
+
 TEST(ContentCheckerTest, OneLanguageLeavesTheOthersOut)
 {
     QTemporaryDir temp;

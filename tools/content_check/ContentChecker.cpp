@@ -330,21 +330,24 @@ private:
     void checkLanguage(const QString &language)
     {
         useInterfaceLanguage(language); // the side words of its punishments
+        const size_t findingsBefore = report.findings.size();
         LanguageSummary summary;
         summary.language = language;
         const QSet<qint32> statementPacks =
-            checkPacks(language, "pack_text", summary.statementPacks);
-        const QSet<qint32> punishmentPacks =
-            checkPacks(language, "pack_punish", summary.punishmentPacks);
+            checkPacks(language, "pack_text", summary.statementPacks, summary.statementPackKeys);
+        const QSet<qint32> punishmentPacks = checkPacks(
+            language, "pack_punish", summary.punishmentPacks, summary.punishmentPackKeys);
         checkCards(language, "text", Kind::Statement, statementPacks, summary);
         checkCards(language, "punish_task", Kind::Punishment, punishmentPacks, summary);
         checkEmptyPacks(language, "pack_text", summary.statementsPerPack);
         checkEmptyPacks(language, "pack_punish", summary.punishmentsPerPack);
         checkMinimums(summary);
+        summary.findings = int(report.findings.size() - findingsBefore);
         report.summaries.push_back(summary);
     }
 
-    QSet<qint32> checkPacks(const QString &language, const char *name, int &count)
+    QSet<qint32> checkPacks(const QString &language, const char *name, int &count,
+                            std::map<qint32, QString> &keys)
     {
         const QString file = QLatin1String(name) + QLatin1String(".json");
         QSet<qint32> ids;
@@ -362,6 +365,7 @@ private:
             ids.insert(id);
 
             const QString key = packKey(pack);
+            keys.emplace(id, key);
             QStringList without;
             for (const QString &ui : contentLanguages) {
                 const std::optional<QString> shown = TranslateHelper::shared().packName(
@@ -444,6 +448,7 @@ private:
                 ++summary.statementsPerPack[packId];
                 const bool adult = card.level.value_or(-1) >= adultLevel;
                 summary.adultStatements += adult;
+                summary.adultStatementsPerPack[packId] += adult;
                 if (packId == adultStatementPack && card.level && !adult)
                     flag(QStringLiteral("level %1 in the 18+ pack %2: it is dealt with 18+ off "
                                         "(level 3 wanted)")
@@ -454,6 +459,7 @@ private:
                 ++summary.punishmentsPerPack[packId];
                 const bool adult = card.categoryId.value_or(-1) == adultCategory;
                 summary.adultPunishments += adult;
+                summary.adultPunishmentsPerPack[packId] += adult;
                 if (packId == adultPunishmentPack && card.categoryId && !adult)
                     flag(QStringLiteral("category %1 in the 18+ pack %2: it is dealt with 18+ off "
                                         "(category 2 wanted)")
@@ -595,6 +601,27 @@ private:
         below(s.punishments, options.minPunishments, "punishments");
         below(s.statementPacks, options.minStatementPacks, "statement packs");
         below(s.punishmentPacks, options.minPunishmentPacks, "punishment packs");
+
+        // Each pack of the menu on its own cards; the shared pool has no menu entry.
+        const auto packBelow = [&](const std::map<qint32, QString> &keys,
+                                   const std::map<qint32, int> &counts, int minimum,
+                                   const char *file, const char *what) {
+            for (const auto &[id, key] : keys) {
+                const auto found = counts.find(id);
+                const int count = found == counts.end() ? 0 : found->second;
+                if (id != sharedPool && count < minimum)
+                    add(s.language, QLatin1String(file), QStringLiteral("id %1").arg(id),
+                        QStringLiteral("the pack %1 holds %2 %3, fewer than the %4 wanted")
+                            .arg(quoted(key))
+                            .arg(count)
+                            .arg(QLatin1String(what))
+                            .arg(minimum));
+            }
+        };
+        packBelow(s.statementPackKeys, s.statementsPerPack, options.minPackStatements,
+                  "pack_text.json", "statements");
+        packBelow(s.punishmentPackKeys, s.punishmentsPerPack, options.minPackPunishments,
+                  "pack_punish.json", "punishments");
     }
 
     const Options &options;
@@ -620,31 +647,74 @@ QString Finding::line() const
     return out + QLatin1String(": ") + problem;
 }
 
+namespace {
+
+QString share(int part, int whole)
+{
+    return whole == 0 ? QStringLiteral("0%") : QString::number(100.0 * part / whole, 'f', 1) + u'%';
+}
+
+// One kind's packs as a table: a head line with the totals, then one row per pack, the packs
+// of the menu in id order, then cards of packs that are not on it (the shared pool).
+void packTable(QStringList &out, const QString &language, const char *packWord,
+               const char *cardWord, int packs, int cards, int adult,
+               const std::map<qint32, QString> &keys, const std::map<qint32, int> &counts,
+               const std::map<qint32, int> &adultCounts)
+{
+    out << QStringLiteral("%1: %2 %3 packs, %4 %5, %6 of them 18+ (%7)")
+               .arg(language)
+               .arg(packs)
+               .arg(QLatin1String(packWord))
+               .arg(cards)
+               .arg(QLatin1String(cardWord))
+               .arg(adult)
+               .arg(share(adult, cards));
+    out << QStringLiteral("%1:   %2  %3 %4 %5")
+               .arg(language)
+               .arg(QStringLiteral("pack"), 5)
+               .arg(QStringLiteral("key"), -16)
+               .arg(QStringLiteral("cards"), 6)
+               .arg(QStringLiteral("18+"), 6);
+    const auto row = [&](qint32 id, const QString &key) {
+        const auto count = counts.find(id);
+        const auto adultCount = adultCounts.find(id);
+        out << QStringLiteral("%1:   %2  %3 %4 %5")
+                   .arg(language)
+                   .arg(id, 5)
+                   .arg(key, -16)
+                   .arg(count == counts.end() ? 0 : count->second, 6)
+                   .arg(adultCount == adultCounts.end() ? 0 : adultCount->second, 6);
+    };
+    for (const auto &[id, key] : keys)
+        row(id, key);
+    for (const auto &[id, count] : counts)
+        if (!keys.contains(id))
+            row(id, id == -1 ? QStringLiteral("(shared pool)") : QStringLiteral("(no such pack)"));
+}
+
+} // namespace
+
 QStringList LanguageSummary::lines() const
 {
-    const auto share = [](int part, int whole) {
-        return whole == 0 ? QStringLiteral("0%")
-                          : QString::number(100.0 * part / whole, 'f', 1) + u'%';
-    };
-    const auto perPack = [](const std::map<qint32, int> &counts) {
-        QStringList parts;
-        for (const auto &[pack, count] : counts)
-            parts << QStringLiteral("%1=%2").arg(pack).arg(count);
-        return parts.isEmpty() ? QStringLiteral("none") : parts.join(u' ');
-    };
-    return {
-        QStringLiteral("%1: packs %2 statement / %3 punishment; %4 statements (18+ %5); %6 "
-                       "punishments (18+ %7)")
-            .arg(language)
-            .arg(statementPacks)
-            .arg(punishmentPacks)
-            .arg(statements)
-            .arg(share(adultStatements, statements))
-            .arg(punishments)
-            .arg(share(adultPunishments, punishments)),
-        QStringLiteral("%1:   statements per pack %2").arg(language, perPack(statementsPerPack)),
-        QStringLiteral("%1:   punishments per pack %2").arg(language, perPack(punishmentsPerPack)),
-    };
+    QStringList out;
+    packTable(out, language, "statement", "statements", statementPacks, statements, adultStatements,
+              statementPackKeys, statementsPerPack, adultStatementsPerPack);
+    packTable(out, language, "punishment", "punishments", punishmentPacks, punishments,
+              adultPunishments, punishmentPackKeys, punishmentsPerPack, adultPunishmentsPerPack);
+    return out;
+}
+
+QString LanguageSummary::totals() const
+{
+    return QStringLiteral("%1: %2 statements (18+ %3), %4 punishments (18+ %5), %6")
+        .arg(language)
+        .arg(statements)
+        .arg(share(adultStatements, statements))
+        .arg(punishments)
+        .arg(share(adultPunishments, punishments))
+        .arg(findings == 0   ? QStringLiteral("no findings")
+             : findings == 1 ? QStringLiteral("1 finding")
+                             : QStringLiteral("%1 findings").arg(findings));
 }
 
 QString CardMeasure::description() const

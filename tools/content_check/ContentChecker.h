@@ -26,6 +26,10 @@ struct Options
     int minPunishments = 0;
     int minStatementPacks = 0;
     int minPunishmentPacks = 0;
+    // A statement or punishment pack of the menu (the shared pool aside) with fewer cards of
+    // its own is a finding.
+    int minPackStatements = 0;
+    int minPackPunishments = 0;
     // The device whose card the texts are measured on (a name of the device profiles); the
     // one with the narrowest card when empty.
     QString deviceName;
@@ -57,8 +61,16 @@ struct LanguageSummary
     int adultPunishments = 0; // category 2
     std::map<qint32, int> statementsPerPack;
     std::map<qint32, int> punishmentsPerPack;
+    std::map<qint32, int> adultStatementsPerPack;
+    std::map<qint32, int> adultPunishmentsPerPack;
+    std::map<qint32, QString> statementPackKeys; // pack id -> key ("general"), packs of the menu
+    std::map<qint32, QString> punishmentPackKeys;
+    int findings = 0; // the findings of this language
 
+    // The packs of each kind as a table: id, key, cards, 18+ cards; and the 18+ share.
     QStringList lines() const;
+    // One line of totals, for the end of the run.
+    QString totals() const;
 };
 
 // The card the texts are measured on, laid out as the game lays it out: by default the

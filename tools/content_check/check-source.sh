@@ -44,6 +44,7 @@ fi
 
 status=0
 "$checker" --bundle "$tmp" --language "$lang" \
-  --min-statements 500 --min-punishments 150 --min-statement-packs 6 --min-punishment-packs 4 \
+  --min-statements 1000 --min-punishments 300 --min-statement-packs 6 --min-punishment-packs 4 \
+  --min-pack-statements 100 --min-pack-punishments 40 \
   "$@" || status=$?
 exit "$status"

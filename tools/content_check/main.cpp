@@ -56,9 +56,10 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     const QString bundleOption = QStringLiteral("bundle");
     const QString languageOption = QStringLiteral("language");
-    const QStringList minimums{QStringLiteral("min-statements"), QStringLiteral("min-punishments"),
-                               QStringLiteral("min-statement-packs"),
-                               QStringLiteral("min-punishment-packs")};
+    const QStringList minimums{
+        QStringLiteral("min-statements"),      QStringLiteral("min-punishments"),
+        QStringLiteral("min-statement-packs"), QStringLiteral("min-punishment-packs"),
+        QStringLiteral("min-pack-statements"), QStringLiteral("min-pack-punishments")};
     parser.addOption({bundleOption,
                       QStringLiteral("The bundle folder (default: %1).")
                           .arg(QStringLiteral(VEXLO_RESOURCES_DIR)),
@@ -72,10 +73,16 @@ int main(int argc, char **argv)
          QStringLiteral("Measure the cards on this device's card (a device profile name, e.g. "
                         "\"iPhone SE (2nd generation)\") instead of the narrowest."),
          QStringLiteral("name")});
-    for (const QString &name : minimums)
+    for (const QString &name : minimums.mid(0, 4))
         parser.addOption({name,
                           QStringLiteral("A language with fewer %1 is a finding.")
                               .arg(name.mid(4).replace(u'-', u' ')),
+                          QStringLiteral("n")});
+    for (const QString &name : minimums.mid(4))
+        parser.addOption({name,
+                          QStringLiteral("A %1 pack of the menu (the shared pool aside) with fewer "
+                                         "%1s of its own is a finding.")
+                              .arg(name.mid(9).chopped(1)),
                           QStringLiteral("n")});
     parser.process(app);
 
@@ -87,8 +94,11 @@ int main(int argc, char **argv)
     options.minPunishments = count(parser, minimums[1]);
     options.minStatementPacks = count(parser, minimums[2]);
     options.minPunishmentPacks = count(parser, minimums[3]);
+    options.minPackStatements = count(parser, minimums[4]);
+    options.minPackPunishments = count(parser, minimums[5]);
     if (options.minStatements < 0 || options.minPunishments < 0 || options.minStatementPacks < 0 ||
-        options.minPunishmentPacks < 0)
+        options.minPunishmentPacks < 0 || options.minPackStatements < 0 ||
+        options.minPackPunishments < 0)
         return 2;
     if (!parser.positionalArguments().isEmpty()) {
         print(stderr, QStringLiteral("content_check: unexpected argument \"%1\"; see --help")
@@ -122,6 +132,9 @@ int main(int argc, char **argv)
         for (const QString &line : summary.lines())
             print(stdout, line);
     print(stdout, report.measure.description());
+    print(stdout, QString());
+    for (const vexlo::contentcheck::LanguageSummary &summary : report.summaries)
+        print(stdout, summary.totals());
     print(stdout, report.findings.empty()
                       ? QStringLiteral("No findings.")
                       : QStringLiteral("%1 findings.").arg(report.findings.size()));
