@@ -23,8 +23,8 @@ namespace {
 
 struct SilentScreen : GameDeckScreen
 {
-    void showTextCard(Text *) override {}
-    void showPunishmentCard(Punish *) override {}
+    void showTextCard(CardEntity *) override {}
+    void showPunishmentCard(CardEntity *) override {}
     void showError(const QString &message) override
     {
         std::fprintf(stderr, "deck error: %s\n", qPrintable(message));

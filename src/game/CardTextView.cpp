@@ -87,7 +87,7 @@ void CardTextView::setupCard()
     titleLabel->setMinimumScaleFactor(0.5);
 }
 
-void CardTextView::configureText(const Text *text, double width)
+void CardTextView::configureText(const CardEntity *text, double width)
 {
     if (!text)
         return;
@@ -97,7 +97,7 @@ void CardTextView::configureText(const Text *text, double width)
     Q_EMIT contentChanged();
 }
 
-void CardTextView::configurePunishment(const Punish *punish, double width)
+void CardTextView::configurePunishment(const CardEntity *punish, double width)
 {
     if (!punish)
         return;

@@ -11,6 +11,7 @@
 
 namespace vexlo {
 
+class CardEntity;
 class CardTitleLabel;
 class DefaultButton;
 class Image;
@@ -50,9 +51,9 @@ public:
     // "MuseoSansCyrl-700" 18, black, shrinking to fit five lines down to half its size.
     void setupCard();
     // `width` is the card's width; the picture is a square of side width - 128.
-    void configureText(const Text *text, double width);
+    void configureText(const CardEntity *text, double width);
     // As `configureText`, with the side "<X>" and the number "<A>" put in.
-    void configurePunishment(const Punish *punish, double width);
+    void configurePunishment(const CardEntity *punish, double width);
     // The punishment's text with its markers replaced by one random side (the translated
     // "onLeft" or "onRight", lower-cased) and one random number from 2 to 7.
     static QString punishmentText(const QString &text);

@@ -3,10 +3,17 @@
 #include "CoreDataManager.h"
 #include "Defaults.h"
 #include "Environment.h"
+#include "OwnPack.h"
+#include "OwnPunish.h"
+#include "OwnText.h"
+#include "Pack_punish.h"
+#include "Pack_text.h"
 #include "Punish.h"
 #include "Text.h"
 
+#include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace vexlo {
 namespace {
@@ -29,24 +36,44 @@ FetchRequest deckRequest(const QString &entityName, const QList<qint32> &packIds
                         {}};
 }
 
+// The player's cards of one kind; they belong to no language.
+std::vector<OwnCardEntity *> ownCards(OwnCardKind kind)
+{
+    const EntityDescription &entity = kind == OwnCardKind::Statement
+                                          ? OwnText::entityDescription()
+                                          : OwnPunish::entityDescription();
+    FetchResult<OwnCardEntity> result =
+        CoreDataManager::shared().mainContext().fetch<OwnCardEntity>({entity.name, {}, {}});
+    std::vector<OwnCardEntity *> cards;
+    for (OwnCardEntity *card : result.objects)
+        if (!card->isDeleted())
+            cards.push_back(card);
+    return cards;
+}
+
 // One of the least-shown cards that `keep` lets through, chosen uniformly; nullptr when
-// none is left. One pass over the deck that collects the ties in deck order, so a deal
-// stays cheap on a deck of any size.
+// none is left. One pass over the deck (the shipped cards, then the player's) that collects
+// the ties in deck order, so a deal stays cheap on a deck of any size.
 template <class Card, class Keep>
-Card *pickLeastShown(const std::vector<Card *> &deck, Keep keep, std::vector<Card *> &ties)
+CardEntity *pickLeastShown(const std::vector<Card *> &deck, const std::vector<OwnCardEntity *> &own,
+                           Keep keep, std::vector<CardEntity *> &ties)
 {
     ties.clear();
     qint32 least = std::numeric_limits<qint32>::max();
-    for (Card *card : deck) {
+    const auto consider = [&](CardEntity *card) {
         const qint32 count = card->show_count();
         if (count > least || !keep(*card))
-            continue;
+            return;
         if (count < least) {
             least = count;
             ties.clear();
         }
         ties.push_back(card);
-    }
+    };
+    for (Card *card : deck)
+        consider(card);
+    for (OwnCardEntity *card : own)
+        consider(card);
     if (ties.empty())
         return nullptr;
     return ties[Environment::current().random().uniform(std::uint32_t(ties.size()))];
@@ -81,11 +108,15 @@ void GameDeck::loadTexts()
         screen.showError(errorFetchRequest);
         return;
     }
-    if (result.objects.empty()) {
+    std::vector<OwnCardEntity *> own;
+    if (selectedTextPacksId.contains(OwnPack::statementPackId))
+        own = ownCards(OwnCardKind::Statement);
+    if (result.objects.empty() && own.empty()) {
         screen.showError(errorNoCards);
         return;
     }
     actualTexts = std::move(result.objects);
+    ownTexts = std::move(own);
     nextText();
 }
 
@@ -93,9 +124,15 @@ void GameDeck::loadPunishments()
 {
     FetchResult<Punish> result = CoreDataManager::shared().mainContext().fetch<Punish>(
         deckRequest(QStringLiteral("Punish"), selectedPunishPacksId, sharedPoolPunishPackIds));
-    if (!result.ok() || result.objects.empty())
+    if (!result.ok())
+        return;
+    std::vector<OwnCardEntity *> own;
+    if (selectedPunishPacksId.contains(OwnPack::punishmentPackId))
+        own = ownCards(OwnCardKind::Punishment);
+    if (result.objects.empty() && own.empty())
         return;
     actualPunisments = std::move(result.objects);
+    ownPunishments = std::move(own);
     std::weak_ptr<int> alive = lifetime;
     GameDeckScreen *target = &screen;
     Environment::current().scheduler().async([alive, target] {
@@ -106,11 +143,12 @@ void GameDeck::loadPunishments()
 
 void GameDeck::nextText()
 {
-    if (actualTexts.empty())
+    if (actualTexts.empty() && ownTexts.empty())
         return;
     const bool adult = Defaults::isSexContentEnabled();
-    Text *card = pickLeastShown(
-        actualTexts, [adult](const Text &t) { return adult || t.level() < 3; }, textTies);
+    CardEntity *card = pickLeastShown(
+        actualTexts, ownTexts, [adult](const CardEntity &t) { return adult || t.level() < 3; },
+        ties);
     if (!card)
         return;
     screen.showTextCard(card);
@@ -120,16 +158,58 @@ void GameDeck::nextText()
 
 void GameDeck::nextPunishment()
 {
-    if (actualPunisments.empty())
+    if (actualPunisments.empty() && ownPunishments.empty())
         return;
     const bool adult = Defaults::isSexContentEnabled();
-    Punish *card = pickLeastShown(
-        actualPunisments, [adult](const Punish &p) { return adult || p.category_id() != 2; },
-        punishTies);
+    CardEntity *card = pickLeastShown(
+        actualPunisments, ownPunishments,
+        [adult](const CardEntity &p) { return adult || p.category_id() != 2; }, ties);
     if (!card)
         return;
     screen.showPunishmentCard(card);
     countShown(*card);
+}
+
+qint32 GameDeck::startingShowCount(OwnCardKind kind)
+{
+    const bool statements = kind == OwnCardKind::Statement;
+    const QString locale = Defaults::selectedAppTranslate().toLower();
+    ManagedObjectContext &context = CoreDataManager::shared().mainContext();
+    QList<qint32> packIds;
+    if (statements) {
+        for (const Pack_text *pack :
+             context
+                 .fetch<Pack_text>({Pack_text::entityDescription().name,
+                                    Predicate::equals(QStringLiteral("locale"), locale),
+                                    {}})
+                 .objects)
+            if (pack->is_select())
+                packIds.push_back(pack->pack_text_id());
+    } else {
+        for (const Pack_punish *pack :
+             context
+                 .fetch<Pack_punish>({Pack_punish::entityDescription().name,
+                                      Predicate::equals(QStringLiteral("locale"), locale),
+                                      {}})
+                 .objects)
+            if (pack->is_select())
+                packIds.push_back(pack->pack_punish_id());
+    }
+    std::optional<qint32> least;
+    const auto consider = [&least](const CardEntity *card) {
+        if (!card->isDeleted() && (!least || card->show_count() < *least))
+            least = card->show_count();
+    };
+    if (!packIds.isEmpty()) {
+        FetchResult<CardEntity> shipped = context.fetch<CardEntity>(
+            statements ? deckRequest(QStringLiteral("Text"), packIds, sharedPoolTextPackIds)
+                       : deckRequest(QStringLiteral("Punish"), packIds, sharedPoolPunishPackIds));
+        for (const CardEntity *card : shipped.objects)
+            consider(card);
+    }
+    for (const OwnCardEntity *card : ownCards(kind))
+        consider(card);
+    return std::max<qint32>(0, least.value_or(0));
 }
 
 } // namespace vexlo

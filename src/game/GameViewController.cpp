@@ -465,7 +465,7 @@ void GameViewController::dismissCardsOnScreen(bool *found)
         });
 }
 
-void GameViewController::showTextCard(Text *text)
+void GameViewController::showTextCard(CardEntity *text)
 {
     dismissCardsOnScreen();
     const double w = screenWidth();
@@ -482,7 +482,7 @@ void GameViewController::showTextCard(Text *text)
     presentCard(card, QPointF(w / 2.0, top + card->height() / 2.0), true);
 }
 
-void GameViewController::showPunishmentCard(Punish *punish)
+void GameViewController::showPunishmentCard(CardEntity *punish)
 {
     dismissCardsOnScreen();
     const double w = screenWidth();

@@ -79,8 +79,8 @@ public:
     void setupView();
     void updateSexButton(bool on);
     void updateAlcoholButton(bool on);
-    void showTextCard(Text *text) override;
-    void showPunishmentCard(Punish *punish) override;
+    void showTextCard(CardEntity *text) override;
+    void showPunishmentCard(CardEntity *punish) override;
     void showError(const QString &message) override;
     void enablePunishButton() override;
     void swipeToNextText();

@@ -1,9 +1,16 @@
 #include "CoreDataManager.h"
 #include "Defaults.h"
 #include "GameDeck.h"
+#include "OwnCardEntity.h"
+#include "OwnCards.h"
+#include "OwnPack.h"
+#include "Pack_punish.h"
+#include "Pack_text.h"
 #include "Punish.h"
 #include "Text.h"
 #include "VexloTest.h"
+
+#include <QSet>
 
 #include <map>
 #include <set>
@@ -14,13 +21,27 @@ namespace {
 // Records what the deck shows, as the game screen would.
 struct RecordingScreen : GameDeckScreen
 {
-    std::vector<Text *> texts;
-    std::vector<Punish *> punishments;
     std::vector<QString> errors;
     int punishButtonEnabled = 0;
 
-    void showTextCard(Text *text) override { texts.push_back(text); }
-    void showPunishmentCard(Punish *punish) override { punishments.push_back(punish); }
+    // Shipped cards, as their own type; the player's cards apart.
+    std::vector<Text *> texts;
+    std::vector<Punish *> punishments;
+    std::vector<CardEntity *> shown;
+    std::vector<CardEntity *> shownPunishments;
+
+    void showTextCard(CardEntity *card) override
+    {
+        shown.push_back(card);
+        if (auto *text = dynamic_cast<Text *>(card))
+            texts.push_back(text);
+    }
+    void showPunishmentCard(CardEntity *card) override
+    {
+        shownPunishments.push_back(card);
+        if (auto *punish = dynamic_cast<Punish *>(card))
+            punishments.push_back(punish);
+    }
     void showError(const QString &message) override { errors.push_back(message); }
     void enablePunishButton() override { ++punishButtonEnabled; }
 };
@@ -346,6 +367,174 @@ TEST_F(GameDeckTest, ShareTextFollowsTheLastStatementAndACountNeverWraps)
     blankDeck.loadTexts();
     ASSERT_EQ(other.texts.size(), 1u);
     EXPECT_TRUE(blankDeck.currentTextForShare.isEmpty());
+}
+
+// ---- the player's own cards
+
+class OwnCardDeckTest : public GameDeckTest
+{
+protected:
+    OwnCardEntity *addOwn(OwnCardKind kind, const char *text, bool adult = false, qint32 count = 0)
+    {
+        OwnCardEntity *card = OwnCards().add(kind, QString::fromUtf8(text), adult).card;
+        EXPECT_NE(card, nullptr) << text;
+        if (card) {
+            card->setShow_count(count);
+            EXPECT_TRUE(CoreDataManager::shared().saveContext());
+        }
+        return card;
+    }
+
+    static QSet<QString> setOf(const std::vector<CardEntity *> &cards)
+    {
+        const QStringList texts = textsOf(cards);
+        return QSet<QString>(texts.begin(), texts.end());
+    }
+
+    static QStringList textsOf(const std::vector<CardEntity *> &cards)
+    {
+        QStringList list;
+        for (const CardEntity *card : cards)
+            list << card->text();
+        return list;
+    }
+
+    void addPack(qint32 id, bool selected, const QString &locale = QStringLiteral("en"))
+    {
+        Pack_text *pack = Pack_text::create();
+        pack->setPack_text_id(id);
+        pack->setLocale(locale);
+        pack->setIs_select(selected);
+        ASSERT_TRUE(CoreDataManager::shared().saveContext());
+    }
+
+    static constexpr qint32 ownStatements = OwnPack::statementPackId;
+    static constexpr qint32 ownPunishments = OwnPack::punishmentPackId;
+};
+
+TEST_F(OwnCardDeckTest, OwnCardsOfATickedPackAreDealtLeastShownFirstWithTheShippedOnes)
+{
+    addTexts({{1, 10, QStringLiteral("en"), 1, 2}, {2, 10, QStringLiteral("en"), 1, 2}});
+    addOwn(OwnCardKind::Statement, "mine, one behind", false, 1);
+    addOwn(OwnCardKind::Statement, "mine, shown twice", false, 2);
+    GameDeck deck(screen);
+    deck.selectedTextPacksId = {10, ownStatements};
+    deck.loadTexts();
+    ASSERT_EQ(textsOf(screen.shown), QStringList{QStringLiteral("mine, one behind")});
+    EXPECT_EQ(deck.currentTextForShare, QLatin1String("mine, one behind"));
+    // The ties of the next round, shipped and own alike, once each.
+    for (int i = 0; i < 4; ++i)
+        deck.nextText();
+    const QStringList round = textsOf(screen.shown).mid(1);
+    EXPECT_EQ(QSet<QString>(round.begin(), round.end()),
+              (QSet<QString>{QStringLiteral("statement 1"), QStringLiteral("statement 2"),
+                             QStringLiteral("mine, shown twice"), QStringLiteral("mine, one behind")}));
+
+    // Their counts are saved like any card's.
+    relaunch();
+    for (const OwnCardEntity *card : OwnCards().cards(OwnCardKind::Statement))
+        EXPECT_EQ(card->show_count(), 3) << card->text().toStdString();
+
+    // Not ticked: the player's cards stay out.
+    RecordingScreen other;
+    GameDeck shippedOnly(other);
+    shippedOnly.selectedTextPacksId = {10};
+    shippedOnly.loadTexts();
+    shippedOnly.nextText();
+    EXPECT_TRUE(shippedOnly.ownTexts.empty());
+    EXPECT_EQ(other.texts.size(), 2u);
+}
+
+TEST_F(OwnCardDeckTest, OwnCardsPlayInEveryLanguageAndFollowTheAdultSwitch)
+{
+    addTexts({{1, 10, QStringLiteral("ru")}});
+    addOwn(OwnCardKind::Statement, "plain statement");
+    addOwn(OwnCardKind::Statement, "adult statement", true);
+    addOwn(OwnCardKind::Punishment, "plain punishment <X>");
+    addOwn(OwnCardKind::Punishment, "adult punishment", true);
+    for (const char *language : {"RU", "EN", "DE", "ES", "IT"}) {
+        Defaults::setSelectedAppTranslate(QString::fromLatin1(language));
+        Defaults::setIsSexContentEnabled(false);
+        RecordingScreen s;
+        GameDeck deck(s);
+        deck.selectedTextPacksId = {ownStatements};
+        deck.selectedPunishPacksId = {ownPunishments};
+        deck.loadTexts();
+        deck.loadPunishments();
+        clock().runPending();
+        EXPECT_TRUE(s.errors.empty()) << language;
+        EXPECT_EQ(s.punishButtonEnabled, 1) << language;
+        for (int i = 0; i < 3; ++i) {
+            deck.nextText();
+            deck.nextPunishment();
+        }
+        // 18+ off: only the plain ones, and the 18+ cards were never counted.
+        EXPECT_EQ(setOf(s.shown),
+                  QSet<QString>{QStringLiteral("plain statement")})
+            << language;
+        EXPECT_EQ(setOf(s.shownPunishments),
+                  QSet<QString>{QStringLiteral("plain punishment <X>")})
+            << language;
+        Defaults::setIsSexContentEnabled(true);
+        deck.nextText();
+        deck.nextPunishment();
+        EXPECT_EQ(s.shown.back()->text(), QLatin1String("adult statement")) << language;
+        EXPECT_EQ(s.shownPunishments.back()->text(), QLatin1String("adult punishment")) << language;
+    }
+}
+
+TEST_F(OwnCardDeckTest, AnOwnPackTickedAloneWithoutCardsGivesTheUsualNoCardsMessage)
+{
+    addTexts({{1, 10}});
+    addPunishments({{1, 15}});
+    GameDeck deck(screen);
+    deck.selectedTextPacksId = {ownStatements};
+    deck.selectedPunishPacksId = {ownPunishments};
+    deck.loadTexts();
+    deck.loadPunishments();
+    clock().runPending();
+    EXPECT_EQ(screen.errors, std::vector<QString>{GameDeck::errorNoCards});
+    EXPECT_TRUE(screen.shown.empty());
+    EXPECT_EQ(screen.punishButtonEnabled, 0);
+}
+
+TEST_F(OwnCardDeckTest, ANewCardStartsAtTheLowestCountOfTheDeckItWouldJoin)
+{
+    EXPECT_EQ(GameDeck::startingShowCount(OwnCardKind::Statement), 0); // nothing at all
+
+    addPack(10, true);
+    addPack(11, false);
+    addPack(19, true);
+    addPack(12, true, QStringLiteral("ru"));
+    addTexts({{1, 10, QStringLiteral("en"), 1, 7},
+              {2, 10, QStringLiteral("en"), 1, 9},
+              {3, 11, QStringLiteral("en"), 1, 1},  // a pack not ticked
+              {4, 12, QStringLiteral("ru"), 1, 0},  // another language
+              {5, 10, QStringLiteral("ru"), 1, 0},  // another language in a ticked pack
+              {6, -1, QStringLiteral("en"), 3, 5}}); // the shared pool of pack 19, 18+ or not
+    addPunishments({{1, 15, QStringLiteral("en"), 1, 4}});
+    EXPECT_EQ(GameDeck::startingShowCount(OwnCardKind::Statement), 5);
+    EXPECT_EQ(GameDeck::startingShowCount(OwnCardKind::Punishment), 0); // no punishment pack ticked
+
+    addOwn(OwnCardKind::Statement, "an older card of mine", false, 6);
+    EXPECT_EQ(GameDeck::startingShowCount(OwnCardKind::Statement), 5);
+    addOwn(OwnCardKind::Statement, "a card of mine at 2", false, 2);
+    EXPECT_EQ(GameDeck::startingShowCount(OwnCardKind::Statement), 2);
+
+    // A card at that count comes up in the round under way, and then waits its turn.
+    Defaults::setIsSexContentEnabled(true);
+    OwnCardEntity *fresh = addOwn(OwnCardKind::Statement, "just written", false,
+                                  GameDeck::startingShowCount(OwnCardKind::Statement));
+    GameDeck deck(screen);
+    deck.selectedTextPacksId = {10, 19, ownStatements};
+    deck.loadTexts();
+    deck.nextText();
+    EXPECT_EQ(setOf(screen.shown),
+              (QSet<QString>{QStringLiteral("a card of mine at 2"), QStringLiteral("just written")}));
+    for (int i = 0; i < 2; ++i)
+        deck.nextText(); // both climb to 4 together, one deal each per round
+    EXPECT_EQ(fresh->show_count(), 4);
+    EXPECT_EQ(textsOf(screen.shown).count(QStringLiteral("just written")), 2);
 }
 
 } // namespace
