@@ -27,7 +27,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -139,7 +138,7 @@ int main(int argc, char **argv)
         });
         timer.start();
         app.exec();
-        QThreadPool::globalInstance()->waitForDone();
+        Environment::current().scheduler().waitForBackground();
     }
     const qint64 logged = QFileInfo(analytics->logFilePath()).size();
     Environment::install(nullptr);

@@ -17,7 +17,6 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QSocketNotifier>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <fontconfig/fontconfig.h>
@@ -297,7 +296,7 @@ int main(int argc, char **argv)
         // Nothing the player did is lost on the way out: events still in their one-second
         // wait go to the analytics client now, and the background queue is drained.
         AnalyticsHelper::flushPendingEvents();
-        QThreadPool::globalInstance()->waitForDone();
+        Environment::current().scheduler().waitForBackground();
         delete delegate.window();
     }
     Environment::install(nullptr);

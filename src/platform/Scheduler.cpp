@@ -9,7 +9,16 @@
 
 namespace vexlo {
 
-QtScheduler::QtScheduler() : startMs(QDateTime::currentMSecsSinceEpoch()) {}
+QtScheduler::QtScheduler()
+    : startMs(QDateTime::currentMSecsSinceEpoch()), pool(std::make_unique<QThreadPool>())
+{
+    pool->setObjectName(QStringLiteral("vexlo background"));
+}
+
+QtScheduler::~QtScheduler()
+{
+    pool->waitForDone();
+}
 
 double QtScheduler::now() const
 {
@@ -26,7 +35,12 @@ void QtScheduler::after(double seconds, Task task)
 
 void QtScheduler::background(Task task)
 {
-    QThreadPool::globalInstance()->start(std::move(task));
+    pool->start(std::move(task));
+}
+
+void QtScheduler::waitForBackground()
+{
+    pool->waitForDone();
 }
 
 } // namespace vexlo

@@ -3,6 +3,9 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
+
+class QThreadPool;
 
 namespace vexlo {
 
@@ -24,20 +27,27 @@ public:
     virtual void after(double seconds, Task task) = 0;
     // Runs the task off the main thread.
     virtual void background(Task task) = 0;
+    // Returns once every background task posted so far has finished.
+    virtual void waitForBackground() {}
 };
 
-// The scheduler of the running program: Qt timers on the main thread, the global thread
-// pool for background work.
+// The scheduler of the running program: Qt timers on the main thread, and a thread pool of
+// its own for background work. Not Qt's global pool: the raster painter splits large fills
+// among that pool's threads and waits for them, so a background task that blocks (a file
+// write, an upload) there would hold up the painting of a frame.
 class QtScheduler final : public Scheduler
 {
 public:
     QtScheduler();
+    ~QtScheduler() override;
     double now() const override;
     void after(double seconds, Task task) override;
     void background(Task task) override;
+    void waitForBackground() override;
 
 private:
     qint64 startMs;
+    std::unique_ptr<QThreadPool> pool;
 };
 
 } // namespace vexlo
