@@ -1,10 +1,15 @@
 #include "Bundle.h"
 #include "Environment.h"
+#include "Scheduler.h"
 #include "VexloTest.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 
+#include <algorithm>
 #include <vector>
 
 namespace vexlo::testing {
@@ -94,3 +99,24 @@ TEST_F(PlatformTest, SharedInstancesLiveAsLongAsTheirEnvironment)
 
 } // namespace
 } // namespace vexlo::testing
+
+// The raster painter splits large fills among the threads of Qt's global pool and waits for
+// them; background work that blocks must never sit in that pool.
+TEST(QtSchedulerTest, BackgroundWorkLeavesTheGlobalPoolToThePainter)
+{
+    vexlo::QtScheduler scheduler;
+    const int busy = std::max(2, QThread::idealThreadCount());
+    QSemaphore started;
+    QSemaphore release;
+    for (int i = 0; i < busy; ++i)
+        scheduler.background([&] {
+            started.release();
+            release.acquire();
+        });
+    started.acquire(busy);
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    release.release(busy);
+    scheduler.waitForBackground();
+    EXPECT_EQ(started.available(), 0);
+    EXPECT_EQ(release.available(), 0);
+}
