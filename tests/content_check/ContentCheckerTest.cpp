@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace vexlo::contentcheck {
 namespace {
@@ -37,6 +38,8 @@ struct Fixture
     QJsonObject translations{{"onLeft", "Left"}, {"onRight", "Right"}, {"onward", "Next"}};
     // A whole file written as it stands instead of its array.
     std::map<QString, QByteArray> rawFiles;
+    // The English list of reviewed near-duplicates in the content source folder, when set.
+    std::optional<QByteArray> reviewed;
     Options options;
 
     Report check(const QString &folder)
@@ -52,6 +55,10 @@ struct Fixture
             QJsonDocument(QJsonObject{{"translateArray", translations}}).toJson());
         put(root.filePath("bundle/images/card.svg"), squareSvg);
         put(root.filePath("bundle/Info.json"), R"({"CFBundleShortVersionString": "1.0.0"})");
+        if (reviewed)
+            put(root.filePath("source/en/reviewed_duplicates.json"), *reviewed);
+        QDir().mkpath(root.filePath("source"));
+        options.reviewedDuplicatesDirectory = root.filePath("source");
         options.bundleDirectory = root.filePath("bundle");
         options.dataDirectory = root.filePath("data");
         return checkBundle(options);
@@ -384,6 +391,183 @@ TEST(ContentCheckerTest, PackMinimumsAndThePackTable)
     EXPECT_LT(table.indexOf(wanted[1]), table.indexOf(wanted[2]));
     EXPECT_LT(table.indexOf(wanted[3]), table.indexOf(wanted[4]));
     EXPECT_EQ(en.totals(), "en: 6 statements (18+ 33.3%), 1 punishments (18+ 0.0%), 1 finding");
+}
+
+// What a card is compared by in each language: the opener, stop words, markers, marks and
+// bracketed endings go, each other word is cut to five letters.
+TEST(ContentCheckerTest, DuplicateStemsInEveryLanguage)
+{
+    const std::vector<std::tuple<const char *, QString, QStringList>> cases = {
+        {"en", "Never have I ever lied about my age.", {"age", "lied"}},
+        {"en",
+         "Never have I ever read someone’s messages over their shoulder!",
+         {"messa", "read", "shoul"}},
+        {"en", "Clap <A> times for the player <X>, 3 rounds.", {"clap", "playe", "round", "times"}},
+        {"ru", "Я никогда не целовался(-ась) под дождём.", {"дожде", "целов"}},
+        {"ru", "Мне никогда не снился кто-то из вас.", {"снилс"}},
+        {"de",
+         "Ich hab noch nie vor dem Spiegel eine Dankesrede geübt.",
+         {"danke", "geubt", "spieg", "vor"}},
+        {"de", "Ich bin noch nie über Nacht im Büro geblieben.", {"buro", "gebli", "nacht"}},
+        {"es",
+         "Yo nunca he escuchado a escondidas una conversación sobre mí.",
+         {"conve", "escon", "escuc"}},
+        {"it",
+         "Non ho mai fatto l’amore all’aperto, sotto le stelle.",
+         {"amore", "apert", "fatto", "sotto", "stell"}},
+        {"it", "Non sono mai stato in un città così bella.", {"bella", "citta", "cosi"}},
+        // A language without a table keeps every word of two letters or more.
+        {"tr", "Hiç yalan söyledim mi?", {"hic", "mi", "soyle", "yalan"}},
+    };
+    for (const auto &[language, text, stems] : cases) {
+        SCOPED_TRACE(std::string(language) + ": " + text.toStdString());
+        EXPECT_EQ(duplicateStems(QLatin1String(language), text), stems);
+    }
+}
+
+TEST(ContentCheckerTest, NearDuplicatesInEveryLanguage)
+{
+    struct Case
+    {
+        const char *language;
+        QString first;
+        QString second;
+        bool near;
+    };
+    const std::vector<Case> cases = {
+        {"en", "Never have I ever sent a screenshot of a chat to the very person in it.",
+         "Never have I ever screenshotted a chat with someone here and sent it on.", true},
+        {"en", "Never have I ever sent a photo to my boss.",
+         "Never have I ever sent a letter to my gran.", false},
+        // Gender endings in brackets, ё and the case endings behind five letters.
+        {"ru", "Я никогда не целовался(-ась) на крыше под дождём.",
+         "Я никогда не целовалась под дождем на крыше многоэтажки.", true},
+        {"ru", "Я никогда не целовался(-ась) под дождём.",
+         "Я никогда не танцевал(а) под дождём на крыше.", false},
+        // The same words in another order, umlauts written out or not.
+        {"de", "Ich hab noch nie vor dem Spiegel eine Dankesrede geübt.",
+         "Ich habe vor dem Spiegel noch nie eine Dankesrede geubt.", true},
+        // Two stems in common and nothing else: a shared topic, not a duplicate.
+        {"de", "Ich hab noch nie im Urlaub einen Sonnenbrand bekommen.",
+         "Ich hab noch nie im Urlaub einen Strafzettel bekommen.", false},
+        {"es", "Yo nunca he escuchado a escondidas la conversación de la mesa de al lado.",
+         "Yo nunca he escuchado a escondidas una conversacion sobre mí.", true},
+        {"es", "Yo nunca he cantado en un karaoke con alguien de aquí.",
+         "Yo nunca he bailado en una boda con desconocidos.", false},
+        {"it", "Non ho mai fatto l’amore allo scoccare della mezzanotte di Capodanno.",
+         "Non ho mai baciato qualcuno allo scoccare della mezzanotte di Capodanno.", true},
+        {"it", "Non ho mai mandato un vocale di cinque minuti.",
+         "Non ho mai mandato per sbaglio un vocale in cui cantavo.", false},
+        // Two short cards with the very same stems.
+        {"en", "Never have I ever lied about my age.",
+         "Never have I ever lied about my age twice, no.", false},
+        {"en", "Never have I ever lied about my age.", "Lied about my age? Never have I ever!",
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.language) + ": " + c.first.toStdString() + " / " +
+                     c.second.toStdString());
+        const std::vector<NearDuplicate> found =
+            findNearDuplicates(QLatin1String(c.language), {{"1", c.first}, {"2", c.second}});
+        EXPECT_EQ(found.size(), c.near ? 1u : 0u);
+        if (!found.empty()) {
+            EXPECT_EQ(found[0].firstId, "1");
+            EXPECT_EQ(found[0].secondId, "2");
+            EXPECT_GE(found[0].sharedStems.size(), 2);
+        }
+    }
+}
+
+// Stems that many cards share are their frame, not their subject: eight vote cards of one
+// pattern are not eight duplicates, seven still are.
+TEST(ContentCheckerTest, FrameStemsOfManyCardsAreLeftOut)
+{
+    const QStringList subjects = {"chess", "poker",     "karaoke",      "marathon", "bake-off",
+                                  "quiz",  "dance-off", "spelling bee", "darts"};
+    const auto votes = [&](int n) {
+        std::vector<DuplicateCard> cards;
+        for (int i = 0; i < n; ++i)
+            cards.push_back(
+                {QString::number(i), QStringLiteral("On three, point at whoever would win a %1 "
+                                                    "tournament. Most votes loses a finger.")
+                                         .arg(subjects[i])});
+        return cards;
+    };
+    EXPECT_EQ(findNearDuplicates("en", votes(7)).size(), 7u * 6u / 2u);
+    EXPECT_TRUE(findNearDuplicates("en", votes(8)).empty());
+    EXPECT_TRUE(findNearDuplicates("en", votes(9)).empty());
+}
+
+// A near pair fails the check unless the language's list keeps it; a kept pair is shown in the
+// summary with its note, and an entry naming a card that is gone changes nothing.
+TEST(ContentCheckerTest, NearDuplicatesFailUnlessReviewed)
+{
+    const auto withPairs = [](Fixture &f) {
+        f.text.append(card("210002", "10", "Never have I ever fallen asleep at the cinema."));
+        f.text.append(card("210003", "10", "Never have I ever fallen asleep at the cinema twice."));
+        f.punish.append(card("215002", "15", "Sing a love song to the cushion on the sofa."));
+        f.punish.append(card("215003", "15", "Sing a love song to the sofa cushion."));
+    };
+    {
+        QTemporaryDir temp;
+        Fixture fixture;
+        withPairs(fixture);
+        const QStringList found = lines(fixture.check(temp.path()));
+        EXPECT_EQ(
+            found,
+            (QStringList{
+                R"(en text.json id 210002: a near-duplicate of id 210003 (similarity 0.75, shared stems aslee, cinem, falle): "Never have I ever fallen asleep at the cinema." and "Never have I ever fallen asleep at the cinema twice."; rewrite one, or list the pair in en/reviewed_duplicates.json)",
+                R"(en punish_task.json id 215002: a near-duplicate of id 215003 (similarity 1.00, shared stems cushi, love, sing, sofa, song): "Sing a love song to the cushion on the sofa." and "Sing a love song to the sofa cushion."; rewrite one, or list the pair in en/reviewed_duplicates.json)"}));
+    }
+    {
+        QTemporaryDir temp;
+        Fixture fixture;
+        withPairs(fixture);
+        fixture.reviewed = R"([
+            {"ids": ["210003", "210002"], "note": "Once and twice: kept on purpose."},
+            {"ids": ["215002", "215003"], "note": "The cushion, said two ways."},
+            {"ids": ["210001", "219999"], "note": "A card since removed."}
+        ])";
+        const Report report = fixture.check(temp.path());
+        EXPECT_TRUE(report.findings.empty()) << lines(report).join(u'\n').toStdString();
+        const QStringList summary = report.summaries[1].lines();
+        for (const QString &line :
+             {QStringLiteral("en: 2 near-duplicate pairs allowed as reviewed:"),
+              QStringLiteral("en:   text.json 210002 and 210003 (similarity 0.75): Once and "
+                             "twice: kept on purpose."),
+              QStringLiteral("en:   punish_task.json 215002 and 215003 (similarity 1.00): The "
+                             "cushion, said two ways.")})
+            EXPECT_TRUE(summary.contains(line)) << line.toStdString() << "\nnot in:\n"
+                                                << summary.join(u'\n').toStdString();
+    }
+}
+
+TEST(ContentCheckerTest, BrokenReviewedListIsAFinding)
+{
+    const std::vector<std::pair<QByteArray, QString>> cases = {
+        {"[{\"ids\": [\"210001\", \"299001\"], ", "en reviewed_duplicates.json: not valid JSON: "},
+        {R"({"ids": ["210001", "299001"], "note": "x"})",
+         "en reviewed_duplicates.json: its top level is not an array"},
+        {R"([{"ids": ["210001", "299001"], "note": "fine"}, "210001"])",
+         "en reviewed_duplicates.json: entry #2: not an object"},
+        {R"([{"ids": [210001, 299001], "note": "numbers"}])",
+         R"(en reviewed_duplicates.json: entry #1: "ids" is not two different card ids as strings)"},
+        {R"([{"ids": ["210001", "210001"], "note": "the same card"}])",
+         R"(entry #1: "ids" is not two different card ids as strings)"},
+        {R"([{"ids": ["210001", "299001", "215001"], "note": "three"}])",
+         R"(entry #1: "ids" is not two different card ids as strings)"},
+        {R"([{"ids": ["210001", "299001"], "note": " "}])",
+         R"(entry #1: no "note" that says why the pair stays)"},
+    };
+    for (const auto &[file, expected] : cases) {
+        SCOPED_TRACE(file.toStdString());
+        QTemporaryDir temp;
+        Fixture fixture;
+        fixture.reviewed = file;
+        const QStringList found = lines(fixture.check(temp.path()));
+        ASSERT_EQ(found.size(), 1) << found.join(u'\n').toStdString();
+        EXPECT_TRUE(found[0].contains(expected)) << found[0].toStdString();
+    }
 }
 
 TEST(ContentCheckerTest, OneLanguageLeavesTheOthersOut)

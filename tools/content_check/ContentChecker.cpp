@@ -337,8 +337,12 @@ private:
             checkPacks(language, "pack_text", summary.statementPacks, summary.statementPackKeys);
         const QSet<qint32> punishmentPacks = checkPacks(
             language, "pack_punish", summary.punishmentPacks, summary.punishmentPackKeys);
-        checkCards(language, "text", Kind::Statement, statementPacks, summary);
-        checkCards(language, "punish_task", Kind::Punishment, punishmentPacks, summary);
+        std::vector<DuplicateCard> statements;
+        std::vector<DuplicateCard> punishments;
+        checkCards(language, "text", Kind::Statement, statementPacks, summary, statements);
+        checkCards(language, "punish_task", Kind::Punishment, punishmentPacks, summary,
+                   punishments);
+        checkNearDuplicates(language, statements, punishments, summary);
         checkEmptyPacks(language, "pack_text", summary.statementsPerPack);
         checkEmptyPacks(language, "pack_punish", summary.punishmentsPerPack);
         checkMinimums(summary);
@@ -390,7 +394,7 @@ private:
     }
 
     void checkCards(const QString &language, const char *name, Kind kind, const QSet<qint32> &packs,
-                    LanguageSummary &summary)
+                    LanguageSummary &summary, std::vector<DuplicateCard> &forDuplicates)
     {
         const QString file = QLatin1String(name) + QLatin1String(".json");
         QHash<qint32, QString> ids;
@@ -425,6 +429,8 @@ private:
                 flag(QStringLiteral("pack %1 does not exist in %2").arg(packId).arg(language));
 
             if (card.text) {
+                if (card.id)
+                    forDuplicates.push_back({QString::number(*card.id), *card.text});
                 const QString folded = card.text->simplified().toCaseFolded();
                 if (folded.isEmpty())
                     flag(QStringLiteral("empty text"));
@@ -465,6 +471,43 @@ private:
                                         "(category 2 wanted)")
                              .arg(*card.categoryId)
                              .arg(adultPunishmentPack));
+            }
+        }
+    }
+
+    // Near-duplicates within the language, statements with statements and punishments with
+    // punishments, across all its packs; a pair its reviewed list names is allowed.
+    void checkNearDuplicates(const QString &language, const std::vector<DuplicateCard> &statements,
+                             const std::vector<DuplicateCard> &punishments,
+                             LanguageSummary &summary)
+    {
+        const QString listName = QStringLiteral("reviewed_duplicates.json");
+        ReviewedDuplicates reviewed;
+        if (!options.reviewedDuplicatesDirectory.isEmpty()) {
+            reviewed = readReviewedDuplicates(
+                QDir(options.reviewedDuplicatesDirectory).filePath(language + u'/' + listName));
+            for (const QString &problem : std::as_const(reviewed.problems))
+                add(language, listName, {}, problem);
+        }
+        for (const auto &[file, cards] :
+             {std::pair{QStringLiteral("text.json"), &statements},
+              std::pair{QStringLiteral("punish_task.json"), &punishments}}) {
+            QHash<QString, QString> texts;
+            for (const DuplicateCard &card : *cards)
+                texts.insert(card.id, card.text);
+            for (const NearDuplicate &pair : findNearDuplicates(language, *cards)) {
+                if (const ReviewedDuplicate *kept = reviewed.find(pair.firstId, pair.secondId)) {
+                    summary.allowedDuplicates.push_back({file, pair, kept->note});
+                    continue;
+                }
+                add(language, file, QLatin1String("id ") + pair.firstId,
+                    QStringLiteral("a near-duplicate of id %1 (similarity %2, shared stems %3): "
+                                   "%4 and %5; rewrite one, or list the pair in %6/%7")
+                        .arg(pair.secondId)
+                        .arg(pair.similarity, 0, 'f', 2)
+                        .arg(pair.sharedStems.join(QLatin1String(", ")))
+                        .arg(quoted(texts.value(pair.firstId)), quoted(texts.value(pair.secondId)),
+                             language, listName));
             }
         }
     }
@@ -701,6 +744,15 @@ QStringList LanguageSummary::lines() const
               statementPackKeys, statementsPerPack, adultStatementsPerPack);
     packTable(out, language, "punishment", "punishments", punishmentPacks, punishments,
               adultPunishments, punishmentPackKeys, punishmentsPerPack, adultPunishmentsPerPack);
+    out << QStringLiteral("%1: %2 near-duplicate pairs allowed as reviewed%3")
+               .arg(language)
+               .arg(allowedDuplicates.size())
+               .arg(allowedDuplicates.empty() ? QString() : QStringLiteral(":"));
+    for (const AllowedDuplicate &allowed : allowedDuplicates)
+        out << QStringLiteral("%1:   %2 %3 and %4 (similarity %5): %6")
+                   .arg(language, allowed.file, allowed.pair.firstId, allowed.pair.secondId)
+                   .arg(allowed.pair.similarity, 0, 'f', 2)
+                   .arg(allowed.note);
     return out;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NearDuplicates.h"
+
 #include <QFont>
 #include <QString>
 #include <QStringList>
@@ -30,6 +32,9 @@ struct Options
     // its own is a finding.
     int minPackStatements = 0;
     int minPackPunishments = 0;
+    // The content source folder, whose <lang>/reviewed_duplicates.json lists the near-duplicate
+    // pairs a reader has kept; none is kept when empty.
+    QString reviewedDuplicatesDirectory;
     // The device whose card the texts are measured on (a name of the device profiles); the
     // one with the narrowest card when empty.
     QString deviceName;
@@ -50,6 +55,14 @@ struct Finding
     QString line() const;
 };
 
+// A near-duplicate pair that its language's list of reviewed pairs keeps.
+struct AllowedDuplicate
+{
+    QString file; // "text.json"
+    NearDuplicate pair;
+    QString note;
+};
+
 struct LanguageSummary
 {
     QString language;
@@ -65,9 +78,11 @@ struct LanguageSummary
     std::map<qint32, int> adultPunishmentsPerPack;
     std::map<qint32, QString> statementPackKeys; // pack id -> key ("general"), packs of the menu
     std::map<qint32, QString> punishmentPackKeys;
+    std::vector<AllowedDuplicate> allowedDuplicates;
     int findings = 0; // the findings of this language
 
-    // The packs of each kind as a table: id, key, cards, 18+ cards; and the 18+ share.
+    // The packs of each kind as a table: id, key, cards, 18+ cards; the 18+ share; the
+    // near-duplicate pairs allowed as reviewed.
     QStringList lines() const;
     // One line of totals, for the end of the run.
     QString totals() const;

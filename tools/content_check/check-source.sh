@@ -43,7 +43,7 @@ else
 fi
 
 status=0
-"$checker" --bundle "$tmp" --language "$lang" \
+"$checker" --bundle "$tmp" --language "$lang" --reviewed-duplicates "$root/content" \
   --min-statements 1000 --min-punishments 300 --min-statement-packs 6 --min-punishment-packs 4 \
   --min-pack-statements 100 --min-pack-punishments 40 \
   "$@" || status=$?

@@ -49,7 +49,8 @@ int main(int argc, char **argv)
         "the game imports them: malformed elements and numbers, packs without a display name, "
         "cards of missing packs, duplicate ids and texts, cards longer than five lines on the "
         "narrowest card (a 320-point phone unless --device names another), unknown markers and "
-        "markup, missing pictures, punishments that use a phone or reach people outside the game "
+        "markup, missing pictures, near-duplicate cards within a language that are not listed as "
+        "reviewed, punishments that use a phone or reach people outside the game "
         "without a way out or touch another player without asking, and the minimum counts. "
         "Prints one line per finding and a summary per language; exits with 1 when it found "
         "anything."));
@@ -67,6 +68,13 @@ int main(int argc, char **argv)
     parser.addOption({languageOption,
                       QStringLiteral("Check one content language only (ru, en, de, es, it)."),
                       QStringLiteral("xx")});
+    const QString reviewedOption = QStringLiteral("reviewed-duplicates");
+    parser.addOption(
+        {reviewedOption,
+         QStringLiteral("The content source folder whose <lang>/reviewed_duplicates.json lists the "
+                        "near-duplicate pairs a reader has kept (default: %1).")
+             .arg(QStringLiteral(VEXLO_CONTENT_SOURCE_DIR)),
+         QStringLiteral("dir"), QStringLiteral(VEXLO_CONTENT_SOURCE_DIR)});
     const QString deviceOption = QStringLiteral("device");
     parser.addOption(
         {deviceOption,
@@ -90,6 +98,7 @@ int main(int argc, char **argv)
     options.bundleDirectory = parser.value(bundleOption);
     options.language = parser.value(languageOption);
     options.deviceName = parser.value(deviceOption);
+    options.reviewedDuplicatesDirectory = parser.value(reviewedOption);
     options.minStatements = count(parser, minimums[0]);
     options.minPunishments = count(parser, minimums[1]);
     options.minStatementPacks = count(parser, minimums[2]);
@@ -115,6 +124,11 @@ int main(int argc, char **argv)
     if (!options.deviceName.isEmpty() && !vexlo::DeviceProfile::named(options.deviceName)) {
         print(stderr,
               QStringLiteral("content_check: no device profile \"%1\"").arg(options.deviceName));
+        return 2;
+    }
+    if (!QDir(options.reviewedDuplicatesDirectory).exists()) {
+        print(stderr, QStringLiteral("content_check: no content folder %1 for --%2")
+                          .arg(options.reviewedDuplicatesDirectory, reviewedOption));
         return 2;
     }
     if (!QDir(options.bundleDirectory).exists()) {
