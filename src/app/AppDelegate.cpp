@@ -152,6 +152,8 @@ void AppDelegate::showMainWindow(const std::function<void()> &beforeShowing)
     host->setStartPlace(Defaults::windowPlace(), startsFullScreen);
     connect(host, &WindowHost::placeChanged, this, &AppDelegate::rememberWindowPlace);
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &AppDelegate::rememberWindowPlace);
+    host->setFileDropHandler(
+        [this](const QString &path) { sharing.importFile(path, mainWindow.data()); });
     if (beforeShowing)
         beforeShowing();
     mainWindow->makeKeyAndVisible();

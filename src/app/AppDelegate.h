@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CardSharing.h"
 #include "PushMessagingClient.h"
 #include "TrackingAuthorization.h"
 #include "Window.h"
@@ -35,6 +36,9 @@ public:
     // runs once they are made, before the screen lays out its text.
     void showMainWindow(const std::function<void()> &beforeShowing = {});
     Window *window() const { return mainWindow; }
+    // Sharing the player's own cards in that window: a card file dropped on it, or given
+    // by a later start, comes to the import's confirmation.
+    CardSharing &cardSharing() { return sharing; }
 
     // Every time the application becomes active: asks the tracking question while it is
     // undetermined.
@@ -62,6 +66,7 @@ private:
     void rememberWindowPlace();
 
     QPointer<Window> mainWindow;
+    CardSharing sharing;
 };
 
 // Registers every screen of the storyboard "Main".

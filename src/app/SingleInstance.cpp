@@ -182,6 +182,24 @@ SingleInstance::Claim SingleInstance::claim(const QList<Command> &commands)
     }
 }
 
+SingleInstance::Claim SingleInstance::claimWithoutListening()
+{
+    switch (tryLock()) {
+    case Lock::Taken:
+        return Claim::Owner;
+    case Lock::Held:
+        problemText = QStringLiteral("another copy of the game is using the data directory '%1'")
+                          .arg(dataDir);
+        return Claim::Refused;
+    case Lock::Impossible:
+        break;
+    }
+    problemText = QStringLiteral("the lock file '%1' cannot be made (%2), so a copy of the game "
+                                 "started meanwhile is not kept out")
+                      .arg(lockPath, QString::fromLocal8Bit(std::strerror(errno)));
+    return Claim::Unprotected;
+}
+
 SingleInstance::Lock SingleInstance::tryLock()
 {
     const QByteArray path = QFile::encodeName(lockPath);
@@ -382,9 +400,13 @@ void SingleInstance::closeConnection(std::uint64_t id)
 
 void SingleInstance::carryOut(const QList<Command> &commands)
 {
-    for (const Command &command : commands)
+    for (const Command &command : commands) {
         if (command.name == "activate")
             Q_EMIT activationRequested();
+        // Any path of this user's is taken; reading it is where the file itself is checked.
+        else if (command.name == "import-cards" && QDir::isAbsolutePath(command.argument))
+            Q_EMIT importRequested(QDir::cleanPath(command.argument));
+    }
 }
 
 QByteArray SingleInstance::requestBytes(const QList<Command> &commands)

@@ -26,7 +26,8 @@ class Scheduler;
 // The socket speaks a small line protocol, UTF-8, each line ended by "\n":
 //     vexlo-handover 1        greeting: the protocol and its version
 //     activate                one command per line: a lower-case word, optionally a space
-//     ...                     and an argument (text without control characters)
+//     import-cards /abs/path  and an argument (text without control characters)
+//     ...
 //     (empty line)            ends the request
 // and the running copy answers "ok" or "error <reason>" on one line, then closes. Commands it
 // does not know are left aside, so that a newer copy can send more. A request has at most
@@ -93,6 +94,10 @@ public:
 
     // Takes the data directory for this run, or hands `commands` to the copy that has it.
     Claim claim(const QList<Command> &commands = {activateCommand()});
+    // Takes the data directory for a short job without a window (Owner), which no later start
+    // hands anything to: a start meanwhile waits for the lock, as for a copy still launching.
+    // `Refused` when a running copy holds it; nothing is handed to it.
+    Claim claimWithoutListening();
     // What went wrong, for the message of a claim that is not Owner or HandedOver, or a
     // warning when the owner could not listen.
     QString problem() const { return problemText; }
@@ -103,12 +108,19 @@ public:
     bool isListening() const { return listenFd >= 0; }
 
     static Command activateCommand() { return {QByteArrayLiteral("activate"), {}}; }
+    // Show the import of a card file; the path is absolute.
+    static Command importCardsCommand(const QString &absolutePath)
+    {
+        return {QByteArrayLiteral("import-cards"), absolutePath};
+    }
     static QByteArray requestBytes(const QList<Command> &commands);
     static ParsedRequest parseRequest(const QByteArray &bytes);
 
 Q_SIGNALS:
     // A later start asked for the window.
     void activationRequested();
+    // A later start was given a card file to import (an absolute path, not yet looked at).
+    void importRequested(const QString &path);
 
 private:
     enum class HandOver

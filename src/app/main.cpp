@@ -1,6 +1,8 @@
 #include "AnalyticsHelper.h"
 #include "AppDelegate.h"
 #include "Autoplay.h"
+#include "CardSharing.h"
+#include "Defaults.h"
 #include "Device.h"
 #include "DeviceProfile.h"
 #include "Environment.h"
@@ -8,14 +10,17 @@
 #include "RandomSource.h"
 #include "Scheduler.h"
 #include "ScriptedPlay.h"
+#include "ServicesClient.h"
 #include "SingleInstance.h"
 #include "SystemFont.h"
+#include "TranslateHelper.h"
 #include "Window.h"
 #include "WindowHost.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -119,16 +124,68 @@ int listDevices()
     return 0;
 }
 
-// Answers that print and exit need no screen: without a display they run offscreen.
+// Answers that print and exit need no screen: without a display they run offscreen. An import
+// for scripts ("--import-cards FILE" or "--import-cards=FILE") never shows one, so it runs
+// offscreen on a desktop too.
 void allowPrintingWithoutDisplay(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY")
-        || qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         return;
-    for (int i = 1; i < argc; ++i)
+    const bool noDisplay =
+        !qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    for (int i = 1; i < argc; ++i) {
+        bool windowless = std::strncmp(argv[i], "--import-cards", 14) == 0 &&
+                          (argv[i][14] == '\0' || argv[i][14] == '=');
         for (const char *option : {"-h", "--help", "--help-all", "-v", "--version", "--list-devices"})
-            if (std::strcmp(argv[i], option) == 0)
-                qputenv("QT_QPA_PLATFORM", "offscreen");
+            windowless = windowless || (noDisplay && std::strcmp(argv[i], option) == 0);
+        if (windowless)
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+}
+
+void printLine(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+// `--import-cards FILE`: the file's new cards go into the store without a window. The data
+// directory is held for the few moments it takes, so that no game starts on the store
+// meanwhile. While a game runs on it, nothing is written: the game holds the cards in its
+// own view of the store and writes their copy beside it, and would not see cards written
+// behind its back, or would overwrite them in that copy. The player is told to import there.
+int importCardsWithoutWindow(const QString &data, const QString &resources, const QString &file)
+{
+    QtScheduler lockScheduler;
+    SingleInstance instance(data, lockScheduler);
+    const SingleInstance::Claim claim = instance.claimWithoutListening();
+    Environment::install(std::make_unique<Environment>(QDir(data).absolutePath(), resources,
+                                                       std::make_unique<QtScheduler>(),
+                                                       std::make_unique<SystemRandom>()));
+    // The interface language as a launch prepares it; a running game has stored it already.
+    if (claim != SingleInstance::Claim::Refused && Defaults::selectedAppTranslate().isEmpty())
+        TranslateHelper::shared().setLanguageFromDevice();
+    else
+        TranslateHelper::shared().loadTranslations();
+
+    int result = 0;
+    if (claim == SingleInstance::Claim::Refused) {
+        printLine(stderr, CardSharing::gameRunningMessage());
+        result = CardSharing::exitGameRunning;
+    } else {
+        if (claim == SingleInstance::Claim::Unprotected)
+            std::fprintf(stderr, "vexlo: %s\n", qPrintable(instance.problem()));
+        ServicesClient::shared().configure();
+        CardSharing sharing;
+        const CardSharing::Report report = sharing.importWithoutWindow(file);
+        printLine(report.exitCode == 0 ? stdout : stderr, report.text);
+        result = report.exitCode;
+        AnalyticsHelper::flushPendingEvents();
+        Environment::current().scheduler().waitForBackground();
+    }
+    Environment::install(nullptr);
+    return result;
 }
 
 } // namespace
@@ -184,6 +241,19 @@ int main(int argc, char **argv)
                                                        "screen's full height (F11 switches)."));
     const QCommandLineOption listDevicesOption(QStringLiteral("list-devices"),
                                                QStringLiteral("List the device models and exit."));
+    const QCommandLineOption importCards(
+        QStringLiteral("import-cards"),
+        QStringLiteral(
+            "Add the new cards of the card file <file> to your own packs without opening "
+            "the game, print what was added and exit (1 when the file is refused, 3 when "
+            "the game is running on the same data directory)."),
+        QStringLiteral("file"));
+    parser.addPositionalArgument(
+        QStringLiteral("file"),
+        QStringLiteral("A card file (.vexlo-cards) to import: the game opens "
+                       "(or the running one comes to the front) and shows "
+                       "what the file would add."),
+        QStringLiteral("[file]"));
     QCommandLineOption firstFrame(QStringLiteral("exit-after-first-frame"),
                                   QStringLiteral("Quit once the window has painted (for measurements)."));
     firstFrame.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -197,16 +267,21 @@ int main(int argc, char **argv)
                                            "(for measurements and tests)."),
                             QStringLiteral("n"));
     play.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({dataDir, bundle, device, fullScreen, listDevicesOption, firstFrame, autoplay, play});
+    parser.addOptions({dataDir, bundle, device, fullScreen, listDevicesOption, importCards,
+                       firstFrame, autoplay, play});
     parser.process(app);
 
     if (parser.isSet(listDevicesOption))
         return listDevices();
-    if (!parser.positionalArguments().isEmpty()) {
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1 || (!positional.isEmpty() && parser.isSet(importCards))) {
         std::fprintf(stderr, "vexlo: unexpected argument '%s' (see --help)\n",
-                     qPrintable(parser.positionalArguments().first()));
+                     qPrintable(positional.last()));
         return 2;
     }
+    // Made absolute here: a running copy that is handed the file has another working folder.
+    const QString cardFile =
+        positional.isEmpty() ? QString() : QFileInfo(positional.first()).absoluteFilePath();
     if (parser.isSet(device) && !DeviceProfile::named(parser.value(device))) {
         std::fprintf(stderr, "vexlo: unknown device model '%s' (see --list-devices)\n",
                      qPrintable(parser.value(device)));
@@ -235,11 +310,18 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    if (parser.isSet(importCards))
+        return importCardsWithoutWindow(data, resources,
+                                        QFileInfo(parser.value(importCards)).absoluteFilePath());
+
     // One running copy per data directory, decided before the store or the settings are
     // opened: a second start hands over to the first and ends.
     QtScheduler handOverScheduler;
     SingleInstance instance(data, handOverScheduler);
-    switch (instance.claim()) {
+    QList<SingleInstance::Command> handOverCommands{SingleInstance::activateCommand()};
+    if (!cardFile.isEmpty())
+        handOverCommands.append(SingleInstance::importCardsCommand(cardFile));
+    switch (instance.claim(handOverCommands)) {
     case SingleInstance::Claim::Owner:
         if (!instance.isListening())
             std::fprintf(stderr, "vexlo: %s\n", qPrintable(instance.problem()));
@@ -283,6 +365,15 @@ int main(int argc, char **argv)
         QObject::connect(delegate.window(), &QObject::destroyed, &app, &QApplication::quit);
         QObject::connect(&instance, &SingleInstance::activationRequested, delegate.window(),
                          [window = delegate.window()] { bringToFront(window->host()); });
+        QObject::connect(&instance, &SingleInstance::importRequested, &delegate,
+                         [&delegate](const QString &path) {
+                             delegate.cardSharing().importFile(path, delegate.window());
+                         });
+        // The file the game was opened with, once the first screen shows.
+        if (!cardFile.isEmpty())
+            QTimer::singleShot(0, &delegate, [&delegate, cardFile] {
+                delegate.cardSharing().importFile(cardFile, delegate.window());
+            });
         std::unique_ptr<Autoplay> player;
         if (parser.isSet(autoplay))
             player = std::make_unique<Autoplay>(delegate.window(), autoplayActions);

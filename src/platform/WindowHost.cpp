@@ -10,6 +10,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionGraphicsItem>
@@ -435,6 +436,53 @@ QMargins WindowHost::frameMargins() const
     const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
     const int border = 4;
     return {border, std::max(title, 24) + border, border, border};
+}
+
+void WindowHost::setFileDropHandler(FileDropHandler handler)
+{
+    dropHandler = std::move(handler);
+    setAcceptDrops(true);
+}
+
+std::optional<QString> WindowHost::draggedFile(const QMimeData *data)
+{
+    if (!data || !data->hasUrls())
+        return std::nullopt;
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return std::nullopt;
+    const QString path = urls.front().toLocalFile();
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+// The phone screen takes no drops of its own: a drag is the window's as a whole.
+void WindowHost::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (dropHandler && draggedFile(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void WindowHost::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (dropHandler && draggedFile(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void WindowHost::dropEvent(QDropEvent *event)
+{
+    const std::optional<QString> path = draggedFile(event->mimeData());
+    if (!dropHandler || !path) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    dropHandler(*path);
 }
 
 } // namespace vexlo

@@ -9,9 +9,11 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
+class QMimeData;
 class QScreen;
 
 namespace vexlo {
@@ -73,6 +75,14 @@ public:
     // elsewhere the widget's device pixel ratio.
     static double pixelsPerPoint(const QWidget *widget);
 
+    // A file dragged onto the window is taken when it is one local file, and given to the
+    // handler when dropped; every other drag, and every drag while there is no handler, is
+    // refused. What the file holds is the handler's to check.
+    using FileDropHandler = std::function<void(const QString &path)>;
+    void setFileDropHandler(FileDropHandler handler);
+    // The local file a drag carries, when it carries exactly one.
+    static std::optional<QString> draggedFile(const QMimeData *data);
+
 Q_SIGNALS:
     // The place changed (moved, resized, fullscreen on or off).
     void placeChanged();
@@ -84,6 +94,9 @@ protected:
     void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     class FrameProxy;
@@ -101,6 +114,7 @@ private:
     bool frameChecked = false;
     std::optional<WindowPlace> startPlace;
     bool startFullScreen = false;
+    FileDropHandler dropHandler;
 };
 
 } // namespace vexlo

@@ -35,6 +35,9 @@ inline const QString reviews = QStringLiteral("Reviews");
 inline const QString reviewLater = QStringLiteral("Review_later");
 inline const QString reviewsDone = QStringLiteral("Reviews_done");
 inline const QString otherGamesOpened = QStringLiteral("Other_games_opened");
+// The player's own cards: what happened and how many, never a card's text.
+inline const QString ownCardsImported = QStringLiteral("Own_cards_imported");
+inline const QString ownCardsExported = QStringLiteral("Own_cards_exported");
 
 // Parameter names.
 inline const QString screenName = QStringLiteral("screen_name");

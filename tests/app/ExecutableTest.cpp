@@ -1,4 +1,6 @@
 #include "LoopbackHttpServer.h"
+#include "SingleInstance.h"
+#include "TranslateHelper.h"
 #include "VexloTest.h"
 
 #include <QDeadlineTimer>
@@ -181,7 +183,11 @@ TEST_F(ExecutableTest, OptionErrorsAreExplainedWithANonZeroExit)
     } cases[] = {
         {{QStringLiteral("--device"), QStringLiteral("iPhone 99")}, "unknown device model"},
         {{QStringLiteral("--frobnicate")}, "Unknown option"},
-        {{QStringLiteral("stray")}, "unexpected argument"},
+        // One card file at most, and not beside an import for scripts.
+        {{QStringLiteral("a.vexlo-cards"), QStringLiteral("b.vexlo-cards")}, "unexpected argument"},
+        {{QStringLiteral("--import-cards"), QStringLiteral("a.vexlo-cards"),
+          QStringLiteral("b.vexlo-cards")},
+         "unexpected argument"},
         {{QStringLiteral("--bundle"), QStringLiteral("/nonexistent/vexlo")}, "does not exist"},
     };
     for (const auto &c : cases) {
@@ -191,6 +197,85 @@ TEST_F(ExecutableTest, OptionErrorsAreExplainedWithANonZeroExit)
         EXPECT_NE(program.exitCode(), 0) << c.message;
         EXPECT_TRUE(program.readAllStandardError().contains(c.message)) << c.message;
     }
+}
+
+// `vexlo --import-cards FILE` for scripts: no window, the outcome printed in the player's
+// language and told by the exit code.
+TEST_F(ExecutableTest, AnImportForScriptsPrintsWhatItAddedOrWhyNot)
+{
+    QFile translations(QStringLiteral(VEXLO_SOURCE_RESOURCES "/translations/TranslateDE.json"));
+    ASSERT_TRUE(translations.open(QIODevice::ReadOnly));
+    const QByteArray german = translations.readAll();
+    putBundleFile(QStringLiteral("TranslateDE.json"), german);
+    const QHash<QString, QString> texts = parseTranslationFile(german).value();
+    const auto expected = [&](const char *key, const QStringList &numbers = {}) {
+        QString text = texts.value(QLatin1String(key));
+        for (const QString &number : numbers)
+            text.replace(text.indexOf(QLatin1String("%@")), 2, number);
+        return text.toUtf8();
+    };
+    const auto putFile = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(tempPath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QString friends = putFile(QStringLiteral("friend.vexlo-cards"),
+                                    R"({"format": "vexlo-cards", "version": 1, "cards": [
+        {"kind": "statement", "text": "Ich habe noch nie Schnee gegessen."},
+        {"kind": "punishment", "text": "Hüpfe <A> Mal.", "adult": true}]})");
+    struct Run
+    {
+        int exitCode;
+        QByteArray out, err;
+    };
+    const auto run = [&](const QString &file) {
+        QProcess program;
+        startProgram(program, {QStringLiteral("--import-cards"), file});
+        EXPECT_TRUE(program.waitForFinished(30000));
+        return Run{program.exitCode(), program.readAllStandardOutput().trimmed(),
+                   program.readAllStandardError().trimmed()};
+    };
+    const auto ownCards = [&] {
+        SQLite::Database db(
+            QDir(dataDir()).filePath(QStringLiteral("SingleViewCoreData.sqlite")).toStdString(),
+            SQLite::OPEN_READONLY);
+        return db
+            .execAndGet("SELECT (SELECT count(*) FROM OwnText) + (SELECT count(*) FROM OwnPunish)")
+            .getInt();
+    };
+
+    // Before the game was ever started: its first launch still fills the store as usual.
+    Run first = run(friends);
+    EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_EQ(first.out, expected("cardImportAdded", {QStringLiteral("2"), QStringLiteral("0")}));
+    EXPECT_EQ(ownCards(), 2);
+    Run again = run(friends);
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.out, expected("cardImportAdded", {QStringLiteral("0"), QStringLiteral("2")}));
+    runOnce();
+    EXPECT_EQ(storedStatements(), 1);
+    EXPECT_EQ(ownCards(), 2);
+
+    // A refused file: the same message the window would show, on the error stream.
+    Run newer = run(putFile(QStringLiteral("newer.vexlo-cards"),
+                            R"({"format": "vexlo-cards", "version": 9, "cards": []})"));
+    EXPECT_EQ(newer.exitCode, 1);
+    EXPECT_EQ(newer.err, expected("cardFileNewerVersion"));
+    EXPECT_TRUE(newer.out.isEmpty());
+    Run missing = run(tempPath(QStringLiteral("nothing here")));
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err, expected("cardFileUnreadable"));
+
+    // A game running on the data directory keeps its store to itself: nothing is written.
+    SingleInstance game(dataDir(), clock(), tempPath(QStringLiteral("runtime")));
+    ASSERT_EQ(game.claim(), SingleInstance::Claim::Owner);
+    Run whileRunning = run(putFile(QStringLiteral("more.vexlo-cards"),
+                                   R"({"format": "vexlo-cards", "version": 1, "cards": [
+        {"kind": "statement", "text": "Ich habe noch nie getanzt."}]})"));
+    EXPECT_EQ(whileRunning.exitCode, 3);
+    EXPECT_EQ(whileRunning.err, expected("cardImportGameRunning"));
+    EXPECT_EQ(ownCards(), 2);
 }
 
 } // namespace

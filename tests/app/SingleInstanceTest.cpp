@@ -219,6 +219,66 @@ TEST_F(SingleInstanceTest, TheOwnerRefusesWhatIsNotARequestAndDropsWhatDoesNotAr
     EXPECT_EQ(claimElsewhere(), Claim::HandedOver);
 }
 
+TEST_F(SingleInstanceTest, ACardFileGivenToASecondStartReachesTheOwnerAsAnAbsolutePath)
+{
+    auto owner = makeInstance();
+    ASSERT_EQ(owner->claim(), Claim::Owner);
+    int activations = 0;
+    QStringList imports;
+    QObject::connect(owner.get(), &SingleInstance::activationRequested, [&] { ++activations; });
+    QObject::connect(owner.get(), &SingleInstance::importRequested,
+                     [&](const QString &path) { imports << path; });
+
+    const QString file = tempPath(QStringLiteral("a friend's cards.vexlo-cards"));
+    auto claim = std::async(std::launch::async, [&] {
+        auto second = makeInstance();
+        return second->claim(
+            {SingleInstance::activateCommand(), SingleInstance::importCardsCommand(file)});
+    });
+    EXPECT_TRUE(waitUntil([&] { return claim.wait_for(0s) == std::future_status::ready; }, 20000));
+    EXPECT_EQ(claim.get(), Claim::HandedOver);
+    EXPECT_TRUE(waitUntil([&] { return imports.size() == 1; }));
+    EXPECT_EQ(imports, QStringList{file});
+    EXPECT_EQ(activations, 1);
+
+    // A path that is not absolute means nothing here (the sender's working folder is not
+    // this copy's), and an import without a path neither; the rest of the request still counts.
+    EXPECT_EQ(
+        exchange(*owner,
+                 "vexlo-handover 1\nimport-cards cards.vexlo-cards\nimport-cards\nactivate\n\n"),
+        "ok\n");
+    EXPECT_EQ(activations, 2);
+    // The path is taken cleaned.
+    EXPECT_EQ(exchange(*owner, "vexlo-handover 1\nimport-cards /tmp/../tmp/./x.vexlo-cards\n\n"),
+              "ok\n");
+    EXPECT_EQ(imports, (QStringList{file, QStringLiteral("/tmp/x.vexlo-cards")}));
+}
+
+TEST_F(SingleInstanceTest, AJobWithoutAWindowHoldsTheDirectoryWithoutTakingRequests)
+{
+    auto job = makeInstance();
+    ASSERT_EQ(job->claimWithoutListening(), Claim::Owner);
+    EXPECT_FALSE(job->isListening());
+    // A start meanwhile finds nobody to hand over to and, given the time, says so; the job's
+    // lock is untouched.
+    QString problem;
+    EXPECT_EQ(claimElsewhere({200ms, 200ms}, &problem), Claim::NoAnswer);
+    EXPECT_TRUE(QFile::exists(job->lockFilePath()));
+    // Once the job has ended, a start owns the directory.
+    job.reset();
+    auto game = makeInstance();
+    ASSERT_EQ(game->claim(), Claim::Owner);
+    // A job while the game runs is refused and hands it nothing.
+    int activations = 0;
+    QObject::connect(game.get(), &SingleInstance::activationRequested, [&] { ++activations; });
+    auto second = makeInstance();
+    EXPECT_EQ(second->claimWithoutListening(), Claim::Refused);
+    EXPECT_TRUE(second->problem().contains(QLatin1String("another copy")))
+        << second->problem().toStdString();
+    waitUntil([] { return false; }, 50);
+    EXPECT_EQ(activations, 0);
+}
+
 TEST(SingleInstanceRequest, IsReadLineByLineWithinItsBounds)
 {
     using Command = SingleInstance::Command;

@@ -1,0 +1,192 @@
+#include "CardSharing.h"
+
+#include "Alert.h"
+#include "AlertController.h"
+#include "AnalyticsEvents.h"
+#include "AnalyticsHelper.h"
+#include "OwnCards.h"
+#include "TranslateHelper.h"
+#include "Window.h"
+#include "WindowHost.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QtDebug>
+
+namespace vexlo {
+namespace {
+
+const QString suffix = QLatin1String(".") + QLatin1String(CardFile::fileSuffix);
+
+QString importedText(int added, int alreadyThere)
+{
+    return localizedWithFormat(QStringLiteral("cardImportAdded"),
+                               {QString::number(added), QString::number(alreadyThere)});
+}
+
+// A store that could not save is not the file's fault: the message says that nothing was added.
+QString importProblemText(const CardFileProblem &problem)
+{
+    if (problem.error == CardFileError::WriteFailed)
+        return localized(QStringLiteral("cardImportFailed"));
+    return problem.message();
+}
+
+} // namespace
+
+ViewController *topmostPresenter(ViewController *screen)
+{
+    while (screen && screen->presentedViewController())
+        screen = screen->presentedViewController();
+    return screen;
+}
+
+CardSharing::CardSharing(QObject *parent) : QObject(parent) {}
+
+QString CardSharing::defaultExportName()
+{
+    return localized(QStringLiteral("cardExportDefaultName")) + suffix;
+}
+
+QString CardSharing::fileFilter()
+{
+    return localized(QStringLiteral("cardFileKindName")) + QLatin1String(" (*") + suffix +
+           QLatin1Char(')');
+}
+
+QString CardSharing::gameRunningMessage()
+{
+    return localized(QStringLiteral("cardImportGameRunning"));
+}
+
+QString CardSharing::choose(const FileRequest &request, ViewController *screen)
+{
+    if (fileChooser)
+        return fileChooser(request);
+    // Over the desktop window, so that the dialog stays with the game.
+    QWidget *parent = screen ? screen->window() : nullptr;
+    if (auto *phone = qobject_cast<Window *>(parent); phone && phone->host())
+        parent = phone->host();
+    if (request.mode == FileRequest::Mode::Open)
+        return QFileDialog::getOpenFileName(parent, request.title, request.path, request.filter);
+    return QFileDialog::getSaveFileName(parent, request.title, request.path, request.filter);
+}
+
+AlertController *CardSharing::importFile(const QString &path, Window *window)
+{
+    return importFile(path, window ? window->topmostViewController() : nullptr);
+}
+
+AlertController *CardSharing::importFile(const QString &path, ViewController *screen)
+{
+    screen = topmostPresenter(screen);
+    if (!screen)
+        return nullptr;
+    const CardFileReadResult read = CardFile::readFile(path, fits);
+    CardFileProblem problem = read.problem;
+    if (!problem && read.contents.cards.empty())
+        problem = {CardFileError::NoCards, 0, QStringLiteral("no cards")};
+    if (problem) {
+        qInfo().noquote() << "Card file" << path << "refused:" << problem.details;
+        return showAlert(problem.message(), screen);
+    }
+
+    const OwnCardImportPlan plan = OwnCards().planImport(read.contents);
+    if (plan.newCards.empty())
+        return showAlert(localized(QStringLiteral("cardImportNothingNew")), screen);
+
+    auto *alert = new AlertController(localized(QStringLiteral("cardImportTitle")),
+                                      localizedWithFormat(QStringLiteral("cardImportSummary"),
+                                                          {QString::number(plan.newCards.size()),
+                                                           QString::number(plan.alreadyThere)}));
+    QPointer<CardSharing> self(this);
+    QPointer<ViewController> presenter(screen);
+    // Add is the emphasised answer (drawn bold, chosen by Return); Escape cancels.
+    alert->addAction({localized(QStringLiteral("cardImportCancel")),
+                      AlertController::Action::Style::Default, nullptr});
+    alert->addAction({localized(QStringLiteral("cardImportAdd")),
+                      AlertController::Action::Style::Cancel,
+                      [self, presenter, contents = read.contents] {
+                          if (self)
+                              self->addCards(contents, presenter);
+                      }});
+    screen->present(alert, true);
+    return alert;
+}
+
+void CardSharing::addCards(const CardFileContents &contents, QPointer<ViewController> screen)
+{
+    const OwnCardImportResult result = OwnCards().importCards(contents);
+    QString text;
+    if (result.problem) {
+        qWarning().noquote() << "The cards of a card file could not be added:"
+                             << result.problem.details;
+        text = importProblemText(result.problem);
+    } else {
+        text = importedText(result.added, result.alreadyThere);
+        AnalyticsHelper::logEvent(events::ownCardsImported, {{events::amount, result.added}});
+        Q_EMIT cardsImported(result.added);
+    }
+    if (ViewController *presenter = topmostPresenter(screen))
+        showAlert(text, presenter);
+}
+
+void CardSharing::chooseAndImport(ViewController *screen)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path =
+        choose({FileRequest::Mode::Open, localized(QStringLiteral("cardImportTitle")), documents,
+                fileFilter()},
+               screen);
+    if (!path.isEmpty())
+        importFile(path, screen);
+}
+
+void CardSharing::chooseAndExport(ViewController *screen, std::optional<OwnCardKind> kind)
+{
+    OwnCards own;
+    const CardFileContents contents = own.exportContents(kind);
+    if (contents.cards.empty()) {
+        showAlert(localized(QStringLiteral("cardExportNothing")), topmostPresenter(screen));
+        return;
+    }
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString path = choose({FileRequest::Mode::Save, localized(QStringLiteral("cardExportTitle")),
+                           QDir(documents).filePath(defaultExportName()), fileFilter()},
+                          screen);
+    if (path.isEmpty())
+        return;
+    // The desktop's dialog leaves the suffix to the player; without it a double click would
+    // not open the file in the game.
+    if (!path.endsWith(suffix, Qt::CaseInsensitive))
+        path += suffix;
+    const CardFileProblem problem = CardFile::writeFile(path, contents);
+    if (problem) {
+        qWarning().noquote() << "Own cards could not be exported to" << path << ":"
+                             << problem.details;
+        showAlert(problem.message(), topmostPresenter(screen));
+        return;
+    }
+    const int count = int(contents.cards.size());
+    AnalyticsHelper::logEvent(events::ownCardsExported, {{events::amount, count}});
+    Q_EMIT cardsExported(count);
+    showAlert(localizedWithFormat(QStringLiteral("cardExportDone"), {QFileInfo(path).fileName()}),
+              topmostPresenter(screen));
+}
+
+CardSharing::Report CardSharing::importWithoutWindow(const QString &path)
+{
+    const CardFileReadResult read = CardFile::readFile(path, fits);
+    if (read.problem)
+        return {exitRefused, read.problem.message()};
+    const OwnCardImportResult result = OwnCards().importCards(read.contents);
+    if (result.problem)
+        return {exitRefused, importProblemText(result.problem)};
+    AnalyticsHelper::logEvent(events::ownCardsImported, {{events::amount, result.added}});
+    Q_EMIT cardsImported(result.added);
+    return {0, importedText(result.added, result.alreadyThere)};
+}
+
+} // namespace vexlo
