@@ -35,6 +35,7 @@ for file in usr/bin/vexlo usr/lib/vexlo/vexlo_camera.so \
   usr/share/vexlo/resources/content/text.json usr/share/vexlo/resources/content/punish_task.json \
   usr/share/vexlo/resources/translations/TranslateEN.json usr/share/vexlo/resources/images/rule1.svg \
   "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml" \
+  "usr/share/mime/packages/$id.xml" \
   "usr/share/icons/hicolor/scalable/apps/$id.svg" "usr/share/icons/hicolor/48x48/apps/$id.png" \
   "usr/share/icons/hicolor/256x256/apps/$id.png" usr/share/man/man6/vexlo.6.gz; do
   [ -s "$root/$file" ] || fail "missing from the package: /$file"
@@ -46,6 +47,28 @@ zcat "$root/usr/share/man/man6/vexlo.6.gz" | grep -q '^\.TH VEXLO 6' || fail "th
 desktop-file-validate "$root/usr/share/applications/$id.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
 grep -q "^Icon=$id\$" "$root/usr/share/applications/$id.desktop" || fail "the desktop entry names another icon"
+
+# The card file type: the desktop entry opens it, and the type database built from the
+# package's file knows it by its name.
+grep -qx 'MimeType=application/x-vexlo-cards;' "$root/usr/share/applications/$id.desktop" ||
+  fail "the desktop entry does not declare the card file type"
+grep -q '^Exec=vexlo %f$' "$root/usr/share/applications/$id.desktop" || fail "the desktop entry does not pass the file"
+if command -v update-mime-database >/dev/null; then
+  mkdir -p "$work/mime/packages"
+  cp "$root/usr/share/mime/packages/$id.xml" "$work/mime/packages/"
+  if XDG_DATA_DIRS=$work update-mime-database "$work/mime" 2>"$work/mime.log" && [ ! -s "$work/mime.log" ]; then
+    grep -q 'application/x-vexlo-cards:\*\.vexlo-cards' "$work/mime/globs2" ||
+      fail "the type database has no glob for *.vexlo-cards"
+    grep -q 'application/x-vexlo-cards application/json' "$work/mime/subclasses" ||
+      fail "the card file type is not a kind of JSON"
+  else
+    cat "$work/mime.log"
+    fail "update-mime-database refused the card file type"
+  fi
+  [ "$failed" -eq 0 ] && ok "the card file type is registered"
+else
+  echo "note: update-mime-database is missing; the card file type was not built"
+fi
 
 # Every library the program links directly comes from a package the .deb depends on; the
 # modules' may come from the recommended ones, since the game runs without them.
