@@ -94,6 +94,11 @@ QStringList CardTitleLabel::fittedLines() const
     return fit().lines;
 }
 
+bool CardTitleLabel::showsWholeText() const
+{
+    return fit().whole;
+}
+
 const CardTitleLabel::Fit &CardTitleLabel::fit() const
 {
     if (cacheValid && cachedText == text() && cachedFont == font() && cachedSize == size())
@@ -120,7 +125,7 @@ const CardTitleLabel::Fit &CardTitleLabel::fit() const
         const double lineHeight = QFontMetricsF(font).lineSpacing();
         const Layout words = layoutText(cachedText, font, width, QTextOption::WordWrap);
         if (fits(words, lineHeight)) {
-            cachedFit = {font, words.lines, lineHeight};
+            cachedFit = {font, words.lines, lineHeight, true};
             return cachedFit;
         }
         if (!last)
@@ -137,7 +142,7 @@ const CardTitleLabel::Fit &CardTitleLabel::fit() const
             rest.replace(u'\n', u' ');
             shown.last() = QFontMetricsF(font).elidedText(rest.simplified() + QChar(0x2026), Qt::ElideRight, width);
         }
-        cachedFit = {font, shown, lineHeight};
+        cachedFit = {font, shown, lineHeight, false};
         return cachedFit;
     }
 }

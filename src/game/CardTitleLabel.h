@@ -27,6 +27,9 @@ public:
     QFont fittedFont() const;
     // The lines as drawn at the label's current size (the last one elided if need be).
     QStringList fittedLines() const;
+    // True when the whole text shows at some size down to the smallest scale; false when
+    // even that size cuts it off.
+    bool showsWholeText() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -39,6 +42,7 @@ private:
         QFont font;
         QStringList lines;
         double lineHeight = 0.0;
+        bool whole = true;
     };
     const Fit &fit() const;
 

@@ -21,6 +21,7 @@ constexpr int tickAreaWidth = 84;
 constexpr int titleGap = 12;
 constexpr double titleFontSize = 18.0;
 constexpr double minimumTitleFontSize = 14.0;
+constexpr double subtitleFontSize = 12.0;
 
 } // namespace
 
@@ -44,6 +45,15 @@ void MenuCategoryTableViewCell::loadLayout()
     titleLabel->setPalette(palette);
     titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
 
+    subtitleLabel = new QLabel(this);
+    subtitleLabel->setObjectName(QStringLiteral("subtitleLabel"));
+    subtitleLabel->setTextFormat(Qt::PlainText);
+    subtitleLabel->setFont(namedFont(FontName::museoSans700, subtitleFontSize));
+    palette.setColor(QPalette::WindowText, colorFromHex(QStringLiteral("979797")));
+    subtitleLabel->setPalette(palette);
+    subtitleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    subtitleLabel->hide();
+
     selectedImageView = new ImageView(this);
     selectedImageView->setObjectName(QStringLiteral("selectedImageView"));
     selectedImageView->setContentMode(ImageView::ContentMode::ScaleAspectFit);
@@ -64,6 +74,7 @@ void MenuCategoryTableViewCell::loadLayout()
 
 void MenuCategoryTableViewCell::configure(const PackData &pack)
 {
+    setSubtitle(QString());
     const QString name = pack.name().isNull() ? QString() : pack.name().toUpper();
     titleLabel->setText(name);
     ticked = pack.is_select();
@@ -81,13 +92,33 @@ void MenuCategoryTableViewCell::selectedButtonPress()
         selectAction(actionButton->property("tag").toInt());
 }
 
+void MenuCategoryTableViewCell::setSubtitle(const QString &text)
+{
+    if (accessibleDescription() == text && subtitleLabel->isHidden() == text.isEmpty())
+        return;
+    subtitleLabel->setText(text);
+    subtitleLabel->setHidden(text.isEmpty());
+    setAccessibleDescription(text);
+    layoutSubviews();
+}
+
 void MenuCategoryTableViewCell::layoutSubviews()
 {
     const int w = width(), h = height();
     separator->setGeometry(sideMargin, h - 1, std::max(0, w - 2 * sideMargin), 1);
     selectedImageView->setGeometry(w - sideMargin - tickSize, (h - tickSize) / 2, tickSize, tickSize);
     actionButton->setGeometry(w - tickAreaWidth, 0, tickAreaWidth, h);
-    titleLabel->setGeometry(sideMargin, 0, std::max(0, w - 2 * sideMargin - tickSize - titleGap), h);
+    const int textWidth = std::max(0, w - 2 * sideMargin - tickSize - titleGap);
+    if (subtitleLabel->isHidden()) {
+        titleLabel->setGeometry(sideMargin, 0, textWidth, h);
+    } else {
+        // The name a little above the middle, the second line under it.
+        const int subtitleHeight = int(QFontMetricsF(subtitleLabel->font()).height()) + 2;
+        titleLabel->setGeometry(sideMargin, 4, textWidth, h - 8 - subtitleHeight);
+        subtitleLabel->setGeometry(sideMargin, h - 6 - subtitleHeight, textWidth, subtitleHeight);
+        subtitleLabel->setText(QFontMetricsF(subtitleLabel->font())
+                                   .elidedText(accessibleDescription(), Qt::ElideRight, textWidth));
+    }
     fitTitle();
 }
 

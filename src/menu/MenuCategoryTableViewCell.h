@@ -17,7 +17,8 @@ class PackData;
 // One row of the menu's pack lists: the pack's name, its tick and a thin line below. The
 // tick button (its tag is the row) reports through `selectAction`; a tap elsewhere on the
 // row, or Return or Space while the row has the keyboard focus, reports through `tapped`.
-// Children: "titleLabel", "selectedImageView", "separator", "actionButton".
+// A row can carry a second, muted line under the name ("subtitleLabel").
+// Children: "titleLabel", "subtitleLabel", "selectedImageView", "separator", "actionButton".
 class MenuCategoryTableViewCell : public View
 {
     Q_OBJECT
@@ -29,6 +30,7 @@ public:
 
     QPointer<ImageView> selectedImageView;
     QPointer<QLabel> titleLabel;
+    QPointer<QLabel> subtitleLabel;
     QPointer<ImageView> separator;
     QPointer<Button> actionButton;
     std::function<void(int row)> selectAction;
@@ -37,6 +39,8 @@ public:
     void configure(const PackData &pack);
     // The tick button's action: `selectAction` with the button's tag.
     void selectedButtonPress();
+    // The second line; empty hides it.
+    void setSubtitle(const QString &text);
     bool isTicked() const { return ticked; }
 
 Q_SIGNALS:

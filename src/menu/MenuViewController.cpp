@@ -18,6 +18,9 @@
 #include "MenuCategoryTableViewCell.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
+#include "OwnCardsViewController.h"
+#include "OwnPack.h"
+#include "OwnPackRow.h"
 #include "PackTableView.h"
 #include "Pack_punish.h"
 #include "Pack_text.h"
@@ -68,7 +71,9 @@ template <class Pack> void fetchInto(std::vector<Pack *> &list, const QString &i
 
 } // namespace
 
-MenuViewController::MenuViewController(QWidget *parent) : ViewController(parent)
+MenuViewController::MenuViewController(QWidget *parent)
+    : ViewController(parent), ownTextPack(std::make_unique<OwnPackRow>(OwnCardKind::Statement)),
+      ownPunishPack(std::make_unique<OwnPackRow>(OwnCardKind::Punishment))
 {
     setObjectName(QStringLiteral("menuViewController"));
 }
@@ -266,15 +271,21 @@ void MenuViewController::fetchPacks()
 
 int MenuViewController::numberOfRows(PackTableView *table) const
 {
-    return table == punishTableView ? int(allPunishPacks.size()) : int(allTextPacks.size());
+    // The shipped packs, then the player's own.
+    return (table == punishTableView ? int(allPunishPacks.size()) : int(allTextPacks.size())) + 1;
 }
 
 PackData *MenuViewController::packAt(PackTableView *table, int row) const
 {
     if (row < 0)
         return nullptr;
-    if (table == punishTableView)
+    if (table == punishTableView) {
+        if (row == int(allPunishPacks.size()))
+            return ownPunishPack.get();
         return row < int(allPunishPacks.size()) ? allPunishPacks[std::size_t(row)] : nullptr;
+    }
+    if (row == int(allTextPacks.size()))
+        return ownTextPack.get();
     return row < int(allTextPacks.size()) ? allTextPacks[std::size_t(row)] : nullptr;
 }
 
@@ -287,6 +298,9 @@ void MenuViewController::configureCell(PackTableView *table, MenuCategoryTableVi
     };
     if (const PackData *pack = packAt(table, row))
         cell->configure(*pack);
+    // The own pack says when it holds no card yet.
+    if (const auto *own = dynamic_cast<const OwnPackRow *>(packAt(table, row)); own && own->cardCount() == 0)
+        cell->setSubtitle(localized(QStringLiteral("ownPackEmpty")));
     cell->actionButton->setProperty("tag", row);
 }
 
@@ -296,6 +310,7 @@ void MenuViewController::toggleSelection(int row)
     PackData *pack = packAt(table, row);
     if (!pack)
         return;
+    // The own pack's tick is saved by its store as it is set.
     pack->setIs_select(!pack->is_select());
     QPointer<PackTableView> visible(table);
     Environment::current().scheduler().async([visible, row] {
@@ -328,6 +343,10 @@ void MenuViewController::openPackPreview(PackTableView *table, int row)
     PackData *pack = packAt(table, row);
     if (!pack)
         return;
+    if (dynamic_cast<OwnPackRow *>(pack)) {
+        openOwnCards(table);
+        return;
+    }
     auto *preview = qobject_cast<DetailCategoryViewController *>(
         mainStoryboard().instantiateViewController(QStringLiteral("detailCategoryViewController")));
     if (!preview)
@@ -344,6 +363,21 @@ void MenuViewController::openPackPreview(PackTableView *table, int row)
         navigation->pushViewController(preview, true);
     else
         delete preview;
+}
+
+void MenuViewController::openOwnCards(PackTableView *table)
+{
+    const bool punishments = table == punishTableView;
+    NavigationController *navigation = navigationController();
+    if (!navigation)
+        return;
+    // Reported as the shipped packs are, under a name of its own; never with a card's text.
+    const QString packName =
+        events::ownPackName + (punishments ? events::punishPackSuffix : events::textPackSuffix);
+    AnalyticsHelper::logEvent(events::packageView, {{events::packageName, packName}});
+    AnalyticsHelper::logEvent(events::openPack, {{events::packName, packName}});
+    navigation->pushViewController(
+        new OwnCardsViewController(punishments ? OwnCardKind::Punishment : OwnCardKind::Statement), true);
 }
 
 void MenuViewController::helpButtonPress()
@@ -379,6 +413,8 @@ QList<qint32> MenuViewController::selectedTextPacksId() const
     for (const Pack_text *pack : allTextPacks)
         if (pack->is_select())
             ids.push_back(pack->pack_text_id());
+    if (ownTextPack->is_select())
+        ids.push_back(OwnPack::statementPackId);
     return ids;
 }
 
@@ -388,6 +424,8 @@ QList<qint32> MenuViewController::selectedPunishPacksId() const
     for (const Pack_punish *pack : allPunishPacks)
         if (pack->is_select())
             ids.push_back(pack->pack_punish_id());
+    if (ownPunishPack->is_select())
+        ids.push_back(OwnPack::punishmentPackId);
     return ids;
 }
 

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace vexlo {
@@ -15,6 +16,7 @@ class CustomNavigationBar;
 class DefaultButton;
 class FocusRing;
 class MenuCategoryTableViewCell;
+class OwnPackRow;
 class PackTableView;
 class Pack_punish;
 class Pack_text;
@@ -27,6 +29,8 @@ class SegmentedSwitch;
 // A tap elsewhere on a row opens the pack preview; play opens the game with the ids of the
 // ticked packs. The bar carries the language's flag (language screen) and a help button
 // (rules walkthrough). The only screen that follows a language change while it is shown.
+// Each list ends with the player's own pack of its kind ("My statements", "My punishments"),
+// ticked like the others; a tap on it opens its editor instead of the preview.
 class MenuViewController : public ViewController
 {
     Q_OBJECT
@@ -43,6 +47,9 @@ public:
     MenuDisplayType displayType = MenuDisplayType::Text;
     std::vector<Pack_text *> allTextPacks;
     std::vector<Pack_punish *> allPunishPacks;
+    // The last row of each list.
+    std::unique_ptr<OwnPackRow> ownTextPack;
+    std::unique_ptr<OwnPackRow> ownPunishPack;
     bool isFirstViewDidAppear = false;
 
     // Reloads both lists from the store (current language, ascending id) and redraws them.
@@ -61,10 +68,13 @@ public:
     void tabChanged(int index);
     // A row tapped in one of the lists.
     void openPackPreview(PackTableView *table, int row);
+    // The own pack's row tapped: its editor.
+    void openOwnCards(PackTableView *table);
     void helpButtonPress();
     void flagButtonPress();
 
-    // The ids of the ticked packs of each kind, in list order.
+    // The ids of the ticked packs of each kind, in list order; the own pack's id
+    // (`OwnPack`) last when it is ticked.
     QList<qint32> selectedTextPacksId() const;
     QList<qint32> selectedPunishPacksId() const;
 

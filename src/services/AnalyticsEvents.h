@@ -38,6 +38,8 @@ inline const QString otherGamesOpened = QStringLiteral("Other_games_opened");
 // The player's own cards: what happened and how many, never a card's text.
 inline const QString ownCardsImported = QStringLiteral("Own_cards_imported");
 inline const QString ownCardsExported = QStringLiteral("Own_cards_exported");
+inline const QString ownCardAdded = QStringLiteral("Own_card_added");
+inline const QString ownCardDeleted = QStringLiteral("Own_card_deleted");
 
 // Parameter names.
 inline const QString screenName = QStringLiteral("screen_name");
@@ -46,6 +48,8 @@ inline const QString packName = QStringLiteral("pack_name");
 inline const QString lang = QStringLiteral("lang");
 inline const QString amount = QStringLiteral("amount");
 inline const QString game = QStringLiteral("game");
+// "statement" or "punishment": which of the player's own packs.
+inline const QString kind = QStringLiteral("kind");
 
 // Values of "screen_name".
 inline const QString screenMenu = QStringLiteral("Menu");
@@ -58,5 +62,7 @@ inline const QString screenOtherApps = QStringLiteral("OtherApps");
 // Suffixes of "package_name" by the kind of pack.
 inline const QString textPackSuffix = QStringLiteral("_textPack");
 inline const QString punishPackSuffix = QStringLiteral("_punishPack");
+// The pack name reported for the player's own pack of either kind.
+inline const QString ownPackName = QStringLiteral("own");
 
 } // namespace vexlo::events

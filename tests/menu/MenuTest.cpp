@@ -15,15 +15,20 @@
 #include "MenuViewController.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
+#include "OwnCards.h"
+#include "OwnCardsViewController.h"
+#include "OwnPack.h"
 #include "PackTableView.h"
 #include "RateAppView.h"
 #include "Pack_punish.h"
 #include "Pack_text.h"
 #include "SegmentedSwitch.h"
+#include "ServicesClient.h"
 #include "TranslateHelper.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -152,7 +157,7 @@ TEST_F(MenuTest, HandsTheGameTheTickedIdsOfEachKindInListOrder)
 
     EXPECT_EQ(rowTitles(menu->textsTableView),
               (QStringList{QStringLiteral("GENERAL"), QStringLiteral("SEVERAL PLAYERS"), QStringLiteral("EROTIC"),
-                           QStringLiteral("CRAZY")}));
+                           QStringLiteral("CRAZY"), QStringLiteral("MY STATEMENTS")}));
     menu->playButton->click();
     settle();
     EXPECT_EQ(gameTextPacks, (QList<qint32>{10, 12, 19}));
@@ -163,14 +168,15 @@ TEST_F(MenuTest, TicksAreSavedAtOnceAndSurviveARestart)
 {
     addEveningPacks(true, true);
     MenuViewController *menu = showMenu();
-    EXPECT_EQ(rowTicks(menu->textsTableView), (QList<bool>{true, false}));
+    // The own pack, last, was never ticked.
+    EXPECT_EQ(rowTicks(menu->textsTableView), (QList<bool>{true, false, false}));
 
     // Tick "Erotic", then switch to the punishments and untick "General" there.
     menu->textsTableView->cellForRowAt(1)->actionButton->click();
     EXPECT_TRUE(menu->allTextPacks[1]->is_select());
     EXPECT_FALSE(CoreDataManager::shared().mainContext().hasChanges());
     settle();
-    EXPECT_EQ(rowTicks(menu->textsTableView), (QList<bool>{true, true}));
+    EXPECT_EQ(rowTicks(menu->textsTableView), (QList<bool>{true, true, false}));
     tap(menu->segmentControl, menu->segmentControl->rect().center() + QPoint(60, 0));
     settle();
     EXPECT_EQ(menu->displayType, MenuDisplayType::Punish);
@@ -178,20 +184,20 @@ TEST_F(MenuTest, TicksAreSavedAtOnceAndSurviveARestart)
     EXPECT_FALSE(menu->punishTableView->isHidden());
     menu->punishTableView->cellForRowAt(0)->actionButton->click();
     settle();
-    EXPECT_EQ(rowTicks(menu->punishTableView), (QList<bool>{false, false}));
+    EXPECT_EQ(rowTicks(menu->punishTableView), (QList<bool>{false, false, false}));
     // Only the one row of the list on display changed.
-    EXPECT_EQ(rowTicks(menu->textsTableView), (QList<bool>{true, true}));
+    EXPECT_EQ(rowTicks(menu->textsTableView), (QList<bool>{true, true, false}));
 
     delete navigation();
     relaunch();
     useLanguage(QStringLiteral("EN"));
     MenuViewController *again = showMenu();
-    EXPECT_EQ(rowTicks(again->textsTableView), (QList<bool>{true, true}));
-    EXPECT_EQ(rowTicks(again->punishTableView), (QList<bool>{false, false}));
+    EXPECT_EQ(rowTicks(again->textsTableView), (QList<bool>{true, true, false}));
+    EXPECT_EQ(rowTicks(again->punishTableView), (QList<bool>{false, false, false}));
     // The Russian packs kept theirs.
     useLanguage(QStringLiteral("RU"));
     again->fetchPacks();
-    EXPECT_EQ(rowTicks(again->textsTableView), (QList<bool>{true}));
+    EXPECT_EQ(rowTicks(again->textsTableView), (QList<bool>{true, false}));
 }
 
 TEST_F(MenuTest, ALanguageChangeWhileShownRetitlesEverythingAndListsOnlyThatLanguagesPacks)
@@ -222,9 +228,11 @@ TEST_F(MenuTest, ALanguageChangeWhileShownRetitlesEverythingAndListsOnlyThatLang
     }
     EXPECT_EQ(menu->segmentControl->titleForItem(0), QStringLiteral("AUSSAGEN"));
     EXPECT_EQ(menu->segmentControl->titleForItem(1), QStringLiteral("STRAFEN"));
-    EXPECT_EQ(rowTitles(menu->textsTableView), (QStringList{QStringLiteral("ALLGEMEINES"), QStringLiteral("VERRÜCKT")}));
-    EXPECT_EQ(rowTicks(menu->textsTableView), (QList<bool>{true, false}));
-    EXPECT_EQ(rowTitles(menu->punishTableView), (QStringList{QStringLiteral("SCHÖNEN ABEND")}));
+    EXPECT_EQ(rowTitles(menu->textsTableView), (QStringList{QStringLiteral("ALLGEMEINES"), QStringLiteral("VERRÜCKT"),
+                                                            QStringLiteral("MEINE AUSSAGEN")}));
+    EXPECT_EQ(rowTicks(menu->textsTableView), (QList<bool>{true, false, false}));
+    EXPECT_EQ(rowTitles(menu->punishTableView),
+              (QStringList{QStringLiteral("SCHÖNEN ABEND"), QStringLiteral("MEINE STRAFEN")}));
     menu->playButton->click();
     settle();
     EXPECT_EQ(gameTextPacks, (QList<qint32>{10}));
@@ -238,7 +246,7 @@ TEST_F(MenuTest, TheListNotOnDisplayIsBuiltWhenItIsShownWithThePacksOfThatMoment
     const auto builtRows = [](PackTableView *table) {
         return table->findChildren<MenuCategoryTableViewCell *>().size();
     };
-    EXPECT_EQ(builtRows(menu->textsTableView), 2);
+    EXPECT_EQ(builtRows(menu->textsTableView), 3);
     EXPECT_EQ(builtRows(menu->punishTableView), 0);
 
     // A pack added meanwhile is there when the list comes on screen.
@@ -248,10 +256,10 @@ TEST_F(MenuTest, TheListNotOnDisplayIsBuiltWhenItIsShownWithThePacksOfThatMoment
     EXPECT_EQ(builtRows(menu->punishTableView), 0);
     tap(menu->segmentControl, menu->segmentControl->rect().center() + QPoint(60, 0));
     settle();
-    EXPECT_EQ(builtRows(menu->punishTableView), 3);
-    EXPECT_EQ(rowTitles(menu->punishTableView),
-              (QStringList{QStringLiteral("GENERAL"), QStringLiteral("CRAZY"), QStringLiteral("EVENING")}));
-    EXPECT_EQ(rowTicks(menu->punishTableView), (QList<bool>{true, false, true}));
+    EXPECT_EQ(builtRows(menu->punishTableView), 4);
+    EXPECT_EQ(rowTitles(menu->punishTableView), (QStringList{QStringLiteral("GENERAL"), QStringLiteral("CRAZY"),
+                                                             QStringLiteral("EVENING"), QStringLiteral("MY PUNISHMENTS")}));
+    EXPECT_EQ(rowTicks(menu->punishTableView), (QList<bool>{true, false, true, false}));
 }
 
 TEST_F(MenuTest, ARowTapOpensThePreviewOfThatPackAndKind)
@@ -284,6 +292,62 @@ TEST_F(MenuTest, ARowTapOpensThePreviewOfThatPackAndKind)
     menu->punishTableView->cellForRowAt(1)->actionButton->click();
     settle();
     EXPECT_EQ(topScreen(), menu);
+}
+
+TEST_F(MenuTest, TheOwnPackEndsEachListSaysWhenItIsEmptyKeepsItsTickAndOpensItsEditor)
+{
+    addEveningPacks(true, true);
+    ASSERT_TRUE(OwnCards().add(OwnCardKind::Punishment, QStringLiteral("Secret dare <A> times"), false).card);
+    MenuViewController *menu = showMenu();
+    const auto ownRow = [](PackTableView *table) { return table->cellForRowAt(table->numberOfRowsShown() - 1); };
+    const auto subtitle = [](MenuCategoryTableViewCell *cell) {
+        return cell->subtitleLabel->isHidden() ? QString() : cell->accessibleDescription();
+    };
+    EXPECT_EQ(ownRow(menu->textsTableView)->titleLabel->text(), QStringLiteral("MY STATEMENTS"));
+    EXPECT_EQ(subtitle(ownRow(menu->textsTableView)), localized(QStringLiteral("ownPackEmpty")));
+    EXPECT_FALSE(ownRow(menu->textsTableView)->subtitleLabel->text().isEmpty());
+    // Shipped rows and a pack with cards carry no second line.
+    EXPECT_TRUE(subtitle(menu->textsTableView->cellForRowAt(0)).isEmpty());
+
+    // Ticked like any pack: saved by the own-card store, handed to the game last.
+    ownRow(menu->textsTableView)->actionButton->click();
+    settle();
+    EXPECT_TRUE(ownRow(menu->textsTableView)->isTicked());
+    menu->playButton->click();
+    settle();
+    EXPECT_EQ(gameTextPacks, (QList<qint32>{10, OwnPack::statementPackId}));
+    EXPECT_EQ(gamePunishPacks, (QList<qint32>{15}));
+
+    navigation()->popToRootViewController(false);
+    delete navigation();
+    relaunch();
+    ServicesClient::shared().configure();
+    useLanguage(QStringLiteral("EN"));
+    menu = showMenu();
+    EXPECT_TRUE(ownRow(menu->textsTableView)->isTicked());
+    tap(menu->segmentControl, menu->segmentControl->rect().center() + QPoint(60, 0));
+    settle();
+    EXPECT_EQ(ownRow(menu->punishTableView)->titleLabel->text(), QStringLiteral("MY PUNISHMENTS"));
+    EXPECT_TRUE(subtitle(ownRow(menu->punishTableView)).isEmpty());
+    EXPECT_FALSE(ownRow(menu->punishTableView)->isTicked());
+
+    // A tap opens the editor of that kind, not the preview; the events name no card.
+    tap(ownRow(menu->punishTableView), {30, 20});
+    settle();
+    auto *editor = qobject_cast<OwnCardsViewController *>(topScreen());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->kind(), OwnCardKind::Punishment);
+    EXPECT_EQ(editor->listedCards().size(), 1u);
+    const QList<QJsonObject> events = loggedEvents();
+    QStringList packEvents;
+    for (const QJsonObject &e : events) {
+        EXPECT_FALSE(QJsonDocument(e).toJson().contains("Secret dare"));
+        if (e.value(QStringLiteral("name")) == events::packageView || e.value(QStringLiteral("name")) == events::openPack)
+            packEvents << e.value(QStringLiteral("name")).toString() + QLatin1Char('=')
+                    + e.value(QStringLiteral("parameters")).toObject().begin().value().toString();
+    }
+    EXPECT_EQ(packEvents, (QStringList{QStringLiteral("packageViewIOSAppEvent=own_punishPack"),
+                                       QStringLiteral("Open_pack=own_punishPack")}));
 }
 
 TEST_F(MenuTest, TheBarOpensTheLanguageScreenAndTheRules)
