@@ -316,6 +316,9 @@ void OwnCardsViewController::applyTexts()
     setTitleForAllStates(localized(QStringLiteral("ownCardSideMarker")), sideMarkerButton);
     setTitleForAllStates(localized(QStringLiteral("ownCardNumberMarker")), numberMarkerButton);
     markerHintLabel->setText(localized(QStringLiteral("ownCardMarkersHint")));
+    sideMarkerButton->setAccessibleName(sideMarkerButton->title(Button::State::Normal));
+    numberMarkerButton->setAccessibleName(numberMarkerButton->title(Button::State::Normal));
+    cardsList->setAccessibleName(navigationBar->titleLabel()->text());
     setTitleForAllStates(localized(QStringLiteral("ownCardAdult")), adultSwitch);
     adultSwitch->setAccessibleName(localized(QStringLiteral("ownCardAdult")));
     setTitleForAllStates(localized(QStringLiteral("ownCardCancel")).toUpper(), cancelButton);
