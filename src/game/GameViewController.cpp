@@ -628,6 +628,20 @@ bool GameViewController::acceptsKeys() const
     return CommonData::shared().rateView.isNull();
 }
 
+std::optional<QRectF> GameViewController::closeUpArea() const
+{
+    if (!acceptsKeys())
+        return std::nullopt;
+    const QSizeF size = cardSize();
+    const QRectF card(QPointF((screenWidth() - size.width()) / 2.0, barHeight() + cardGap()), size);
+    // A card tilted by six degrees reaches about seven hundredths of its width further out,
+    // and its shadow a little more.
+    const double margin = 0.09 * size.width();
+    const QRectF area = card.adjusted(-margin, -margin, margin, margin);
+    const QWidget *top = window();
+    return QRectF(mapTo(top, area.topLeft()), area.size());
+}
+
 void GameViewController::keyPressEvent(QKeyEvent *event)
 {
     if (!acceptsKeys()) {
@@ -643,6 +657,13 @@ void GameViewController::keyPressEvent(QKeyEvent *event)
         // repeats would deal card after card that nobody reads.
         if (!keyRepeat.isRepeat(event))
             swipeAction();
+        event->accept();
+        return;
+    case Qt::Key_P:
+        // The punishment button, which the close-up of a TV leaves out of sight.
+        if (!keyRepeat.isRepeat(event) && punishButton && punishButton->isVisible() &&
+            !punishButton->testAttribute(Qt::WA_TransparentForMouseEvents))
+            punishButtonPress();
         event->accept();
         return;
     case Qt::Key_Escape:

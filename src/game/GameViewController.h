@@ -107,6 +107,10 @@ public:
     static double cardGap();
     static QSizeF cardSize();
 
+    // The card's place at rest with room for its tilt and shadow, while the game has the
+    // screen to itself: what a room reads on a TV, shown alone and enlarged.
+    std::optional<QRectF> closeUpArea() const override;
+
 protected:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;

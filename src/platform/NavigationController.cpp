@@ -1,6 +1,7 @@
 #include "NavigationController.h"
 
 #include "Animation.h"
+#include "Window.h"
 
 #include <cmath>
 
@@ -177,6 +178,12 @@ void NavigationController::addOverlayView(QWidget *view)
     overlays.append(view);
     view->show();
     raiseOverlays();
+    if (Window *shown = Window::of(this))
+        shown->shownScreenChanged();
+    connect(view, &QObject::destroyed, this, [this] {
+        if (Window *shown = Window::of(this))
+            shown->shownScreenChanged();
+    });
 }
 
 void NavigationController::raiseOverlays()

@@ -3,6 +3,7 @@
 #include "Animation.h"
 #include "Environment.h"
 #include "NavigationController.h"
+#include "Window.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -133,6 +134,8 @@ void ViewController::endAppearanceTransition()
         appearance = AppearanceState::Disappeared;
         viewDidDisappear(transitionAnimated);
     }
+    if (Window *shown = Window::of(this))
+        shown->shownScreenChanged();
 }
 
 void ViewController::layoutSubviews()
@@ -372,6 +375,8 @@ void ViewController::finishDismissal(ViewController *target, bool covers,
         target->presentationHost->removeEventFilter(target);
     target->hide();
     target->deleteLater();
+    if (Window *shown = Window::of(this))
+        shown->shownScreenChanged();
     if (completion)
         completion();
 }

@@ -4,8 +4,10 @@
 #include "View.h"
 
 #include <QPointer>
+#include <QRectF>
 
 #include <functional>
+#include <optional>
 
 namespace vexlo {
 
@@ -89,6 +91,11 @@ public:
     // Keeps this screen and its children in the light look, whatever the system's setting.
     void forceLightAppearance();
     bool isLightAppearanceForced() const { return lightForced; }
+
+    // The part of the screen a group reads from across the room, in the window's points,
+    // when the screen has one and nothing lies over it: the desktop window can show it
+    // alone, enlarged (its close-up). None by default.
+    virtual std::optional<QRectF> closeUpArea() const { return std::nullopt; }
 
     AppearanceState appearanceState() const { return appearance; }
     bool isAppeared() const { return appearance == AppearanceState::Appeared; }

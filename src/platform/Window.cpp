@@ -32,6 +32,17 @@ Window::~Window()
     delete desktopWindow.data();
 }
 
+void Window::shownScreenChanged()
+{
+    if (desktopWindow)
+        desktopWindow->shownScreenChanged();
+}
+
+Window *Window::of(const QWidget *widget)
+{
+    return widget ? qobject_cast<Window *>(widget->window()) : nullptr;
+}
+
 WindowHost *Window::host()
 {
     if (!desktopWindow)

@@ -33,6 +33,11 @@ public:
     bool isKeyWindow() const;
     // The key window, if there is one.
     static Window *keyWindow();
+    // What the window shows changed (a push, a pop, a presentation, a screen laid over):
+    // the desktop window, when there is one, may show another part of it up close.
+    void shownScreenChanged();
+    // The window a widget of the phone screen belongs to, if any.
+    static Window *of(const QWidget *widget);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

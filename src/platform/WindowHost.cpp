@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionGraphicsItem>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -54,10 +55,11 @@ public:
                            int(std::ceil(content->height() * scale)));
         QRect points = (option->exposedRect & rect()).toAlignedRect();
         if (frame.size() != pixels || frameScale != scale) {
+            // Only what is exposed is painted into it, now and later: a close-up on a large
+            // screen makes a picture far larger than the part it shows.
             frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
             frame.setDevicePixelRatio(scale);
             frameScale = scale;
-            points = content->rect();
         }
         // A point more: the pixels on the edge of a region are shared with the next.
         points = points.adjusted(-1, -1, 1, 1) & content->rect();
@@ -315,7 +317,7 @@ bool WindowHost::event(QEvent *event)
     // F11 belongs to the window whatever has the focus inside the phone screen.
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_F11 ||
+        if (key->key() == Qt::Key_F11 || closeUpKey(key) != 0 ||
             (key->key() == Qt::Key_Escape && escapeLeavesFullScreen())) {
             event->accept();
             return true;
@@ -340,7 +342,73 @@ void WindowHost::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (const int step = closeUpKey(event)) {
+        setCloseUp(step > 0);
+        event->accept();
+        return;
+    }
     QGraphicsView::keyPressEvent(event);
+}
+
+int WindowHost::closeUpKey(const QKeyEvent *event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier))
+        return 0;
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        return 1;
+    case Qt::Key_Minus:
+    case Qt::Key_0:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
+void WindowHost::wheelEvent(QWheelEvent *event)
+{
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int turn = event->angleDelta().y();
+        if (turn != 0)
+            setCloseUp(turn > 0);
+        event->accept();
+        return;
+    }
+    QGraphicsView::wheelEvent(event);
+}
+
+void WindowHost::setCloseUp(bool on)
+{
+    if (closeUpWanted == on)
+        return;
+    closeUpWanted = on;
+    refit();
+}
+
+void WindowHost::shownScreenChanged()
+{
+    if (closeUpWanted)
+        refit();
+}
+
+std::optional<QRectF> WindowHost::shownCloseUpArea() const
+{
+    if (!phone)
+        return std::nullopt;
+    const ViewController *shown = phone->topmostViewController();
+    if (const auto *stack = qobject_cast<const NavigationController *>(shown)) {
+        if (stack->isTransitioning())
+            return std::nullopt;
+        shown = stack->topViewController();
+    }
+    if (!shown)
+        return std::nullopt;
+    const std::optional<QRectF> area = shown->closeUpArea();
+    if (!area)
+        return std::nullopt;
+    const QRectF onScreen = *area & QRectF(QPointF(), QSizeF(phone->size()));
+    return onScreen.isEmpty() ? std::nullopt : std::optional<QRectF>(onScreen);
 }
 
 bool WindowHost::escapeLeavesFullScreen() const
@@ -414,16 +482,19 @@ void WindowHost::refit()
 {
     if (!phone)
         return;
-    const QSizeF content = phone->size();
+    // The whole phone screen, or its close-up: fitted and centred.
+    const std::optional<QRectF> closeUp = closeUpWanted ? shownCloseUpArea() : std::nullopt;
+    closeUpShown = closeUp.has_value();
+    const QRectF shown = closeUp ? *closeUp : QRectF(QPointF(), QSizeF(phone->size()));
     const QSizeF area = viewport()->size();
     // In steps of 1/1024 (a fraction of a pixel on any screen): the scale times any of the
     // usual pixel ratios is then exact, and the same wherever it is worked out.
-    currentScale =
-        std::max(1.0 / 1024.0, std::floor(fittingScale(content, area, true) * 1024.0) / 1024.0);
+    currentScale = std::max(1.0 / 1024.0,
+                            std::floor(fittingScale(shown.size(), area, true) * 1024.0) / 1024.0);
     // The phone screen starts on a whole device pixel, so its straight edges stay sharp.
     const double dpr = devicePixelRatio();
-    const QPointF spare((area.width() - content.width() * currentScale) / 2.0,
-                        (area.height() - content.height() * currentScale) / 2.0);
+    const QPointF spare(area.width() / 2.0 - shown.center().x() * currentScale,
+                        area.height() / 2.0 - shown.center().y() * currentScale);
     const QPointF offset(std::round(spare.x() * dpr) / dpr, std::round(spare.y() * dpr) / dpr);
     setTransform(QTransform::fromScale(currentScale, currentScale));
     setSceneRect(QRectF(-offset / currentScale, area / currentScale));

@@ -27,6 +27,11 @@ namespace vexlo {
 // It opens with the whole phone screen inside the screen's available area, never larger
 // than 1:1; the user may resize it, take it fullscreen with F11 (or the window manager's
 // own command) and leave with F11, or Escape on the first screen.
+//
+// For a room reading a TV from the sofa it can also show the shown screen's close-up (the
+// card on the game screen) alone, as large as it fits: Ctrl+Plus (or Ctrl and the wheel
+// forward) shows it, Ctrl+Minus or Ctrl+0 (or the wheel back) the whole phone screen again.
+// A screen without a close-up, or one with something over it, is shown whole meanwhile.
 class WindowHost final : public QGraphicsView
 {
     Q_OBJECT
@@ -53,6 +58,12 @@ public:
     void open();
     void toggleFullScreen();
     void setFullScreen(bool on);
+    // Whether the close-up is asked for, and whether it is shown now.
+    void setCloseUp(bool on);
+    bool isCloseUpWanted() const { return closeUpWanted; }
+    bool showsCloseUp() const { return closeUpShown; }
+    // The phone screen shows another screen, or something over it: the part shown follows.
+    void shownScreenChanged();
     // The place to remember: the window's normal place, its screen and whether it is
     // fullscreen.
     WindowPlace place() const;
@@ -90,6 +101,7 @@ Q_SIGNALS:
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -104,11 +116,17 @@ private:
     void refit();
     // Whether Escape leaves fullscreen: the phone shows its first screen, nothing over it.
     bool escapeLeavesFullScreen() const;
+    // The close-up of the screen on top of the phone's, when it offers one now.
+    std::optional<QRectF> shownCloseUpArea() const;
+    // The close-up key a key event is, if any: +1 shows it, -1 leaves it.
+    static int closeUpKey(const QKeyEvent *event);
     QMargins frameMargins() const;
 
     QPointer<Window> phone;
     FrameProxy *proxy = nullptr;
     double currentScale = 1.0;
+    bool closeUpWanted = false;
+    bool closeUpShown = false;
     // The window's place while not fullscreen, kept to come back to and to remember.
     QRect normalFrame;
     bool frameChecked = false;

@@ -1,5 +1,8 @@
 #include "AlertController.h"
 #include "AppDelegate.h"
+#include "CardTextView.h"
+#include "CardTitleLabel.h"
+#include "GameViewController.h"
 #include "MenuViewController.h"
 #include "NavigationController.h"
 #include "NotificationAuthorization.h"
@@ -9,8 +12,14 @@
 #include "Window.h"
 #include "WindowHost.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QImage>
 #include <QPixmap>
 
@@ -232,6 +241,93 @@ TEST_F(ShadowEdgeTest, AShadowEdgeAtTwiceTheSizeIsTwiceAsWideAndSmooth)
     EXPECT_GE(twice.width, 2 * single.width - 2);
     EXPECT_LE(twice.width, 2 * single.width + 2);
     EXPECT_LT(twice.repeats * 4, twice.width) << "a stretched shadow repeats its rows";
+}
+
+class TelevisionTest : public ScaledPicturesTest
+{
+protected:
+    // The statement card on screen, once a first game has started.
+    CardTextView *startGame()
+    {
+        menu->playButtonPress();
+        settle();
+        if (ViewController *question = navigation->presentedViewController())
+            question->dismiss(false);
+        settle();
+        auto *game = qobject_cast<GameViewController *>(navigation->topViewController());
+        if (!game || game->cardViews().isEmpty())
+            return nullptr;
+        return game->cardViews().last();
+    }
+
+    // How many device pixels tall the card's letters are drawn: the size of the font it
+    // is drawn with (its em), and of its capitals.
+    struct Letters
+    {
+        double em;
+        double capitals;
+    };
+    // Where a rectangle of a card lies on the phone screen: the cards are turned on their
+    // stage.
+    QPolygonF onWindow(const CardTextView &card, const QRectF &rect) const
+    {
+        QPolygonF points = card.graphicsProxyWidget()->mapToScene(rect);
+        const QWidget *stage = card.graphicsProxyWidget()->scene()->views().first()->viewport();
+        for (QPointF &point : points)
+            point = stage->mapTo(window, point);
+        return points;
+    }
+
+    Letters letters(const CardTextView &card) const
+    {
+        const QFont font = card.titleLabel->fittedFont();
+        const double points = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
+        const double pixels = window->host()->scale() * window->host()->devicePixelRatio();
+        return {points * pixels, QFontMetricsF(font).capHeight() * pixels};
+    }
+};
+
+// A room reads the card from the sofa: on a screen of 1080 lines, the close-up (Ctrl+Plus)
+// draws the card's text at least 40 pixels tall, the whole card in sight; the whole phone
+// screen at full height draws it at about 23. P deals a punishment, whose button the
+// close-up leaves out of sight, and the punishment shows in the close-up too.
+TEST_F(TelevisionTest, TheCloseUpOfA1080LineScreenDrawsCardTextFortyPixelsTall)
+{
+    CardTextView *card = startGame();
+    ASSERT_NE(card, nullptr);
+    WindowHost *host = window->host();
+    const double dpr = host->devicePixelRatio();
+    host->resize((QSizeF(1920, 1080) / dpr).toSize());
+    settle();
+    const Letters whole = letters(*card);
+    EXPECT_NEAR(whole.em, 18.0 * 1080 / window->height(), 0.5);
+
+    QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::ControlModifier);
+    QApplication::sendEvent(host, &plus);
+    settle();
+    ASSERT_TRUE(host->showsCloseUp());
+    const Letters closeUp = letters(*card);
+    EXPECT_GE(closeUp.em, 40.0);
+    RecordProperty("em_pixels_whole", std::to_string(whole.em));
+    RecordProperty("em_pixels_close_up", std::to_string(closeUp.em));
+    RecordProperty("capital_pixels_close_up", std::to_string(closeUp.capitals));
+    // The card, turned, with its corners in sight.
+    const QRect viewport = host->viewport()->rect();
+    for (const QPointF &corner : onWindow(*card, QRectF(card->rect())))
+        EXPECT_TRUE(viewport.contains(host->mapFromScene(corner)));
+
+    auto *game = qobject_cast<GameViewController *>(navigation->topViewController());
+    QKeyEvent p(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier);
+    QApplication::sendEvent(game, &p);
+    QKeyEvent released(QEvent::KeyRelease, Qt::Key_P, Qt::NoModifier);
+    QApplication::sendEvent(game, &released);
+    settle();
+    ASSERT_FALSE(game->cardViews().isEmpty());
+    CardTextView *punishment = game->cardViews().last();
+    EXPECT_NE(punishment, card);
+    EXPECT_TRUE(host->showsCloseUp());
+    const QPolygonF middle = onWindow(*punishment, QRectF(punishment->rect().center(), QSizeF()));
+    EXPECT_TRUE(viewport.contains(host->mapFromScene(middle.first())));
 }
 
 } // namespace

@@ -13,6 +13,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <cmath>
 
 namespace vexlo::testing {
 namespace {
@@ -287,6 +290,87 @@ TEST_F(WindowHostTest, F11AndEscapeOnTheFirstScreenLeaveFullscreen)
     // Not fullscreen: Escape on the first screen changes nothing.
     key(Qt::Key_Escape);
     EXPECT_FALSE(host->isFullScreen());
+}
+
+// A screen with a close-up: a frame around the button.
+class CloseUpScreen final : public ViewController
+{
+public:
+    std::optional<QRectF> closeUpArea() const override { return QRectF(270, 740, 120, 100); }
+};
+
+// Ctrl+Plus shows the shown screen's close-up alone, fitted and centred, and clicks land on
+// what it shows; a screen without one, or an alert over it, is shown whole meanwhile; the
+// close-up comes back with its screen; Ctrl+Minus, Ctrl+0 and the wheel leave it.
+TEST_F(WindowHostTest, TheCloseUpShowsTheShownScreensAreaAloneWhileItIsOnTop)
+{
+    auto *screen = new CloseUpScreen();
+    auto *button = new Button(screen);
+    button->setGeometry(300, 760, 80, 60);
+    int closeUpClicks = 0;
+    QObject::connect(button, &Button::clicked, [&closeUpClicks] { ++closeUpClicks; });
+    navigation->pushViewController(screen, false);
+    host->resize(1200, 1000);
+    settle();
+    const auto keyWith = [this](Qt::Key k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::ControlModifier);
+        QApplication::sendEvent(host, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::ControlModifier);
+        QApplication::sendEvent(host, &release);
+        settle();
+    };
+    const auto showsWhole = [this] {
+        return !host->showsCloseUp() && std::abs(host->scale() - 1000.0 / 844.0) < 1.0 / 512;
+    };
+    ASSERT_TRUE(showsWhole());
+
+    keyWith(Qt::Key_Plus);
+    EXPECT_TRUE(host->showsCloseUp());
+    // 120 x 100 points in 1200 x 1000 pixels: ten pixels a point, the area's centre in the
+    // window's centre.
+    EXPECT_NEAR(host->scale(), 10.0, 1.0 / 512);
+    EXPECT_EQ(host->mapFromScene(QPointF(330, 790)), QPoint(600, 500));
+    click(host->mapFromScene(QPointF(340, 800)));
+    EXPECT_EQ(closeUpClicks, 1);
+
+    navigation->pushViewController(new ViewController(), false);
+    settle();
+    EXPECT_TRUE(showsWhole());
+    navigation->popViewController(false);
+    settle();
+    EXPECT_TRUE(host->showsCloseUp());
+
+    auto *alert = new AlertController(QStringLiteral("Title"), QString());
+    alert->addAction({QStringLiteral("OK"), AlertController::Action::Style::Default, {}});
+    navigation->present(alert, false);
+    settle();
+    EXPECT_TRUE(showsWhole());
+    navigation->presentedViewController()->dismiss(false);
+    settle();
+    EXPECT_TRUE(host->showsCloseUp());
+
+    for (Qt::Key leave : {Qt::Key_Minus, Qt::Key_0}) {
+        keyWith(leave);
+        EXPECT_TRUE(showsWhole());
+        keyWith(Qt::Key_Equal);
+        EXPECT_TRUE(host->showsCloseUp());
+    }
+    const auto wheel = [this](int turn) {
+        const QPointF at(600, 500);
+        QWheelEvent event(at, host->viewport()->mapToGlobal(at), QPoint(), QPoint(0, turn),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(host->viewport(), &event);
+        settle();
+    };
+    wheel(-120);
+    EXPECT_TRUE(showsWhole());
+    wheel(120);
+    EXPECT_TRUE(host->showsCloseUp());
+    // The first screen has no close-up: shown whole, though the close-up is still wanted.
+    navigation->popViewController(false);
+    settle();
+    EXPECT_TRUE(showsWhole());
+    EXPECT_TRUE(host->isCloseUpWanted());
 }
 
 // The window's place goes to the settings and comes back from them; a value that cannot be
