@@ -111,10 +111,8 @@ public:
         adultMark->setText(localized(QStringLiteral("ownCardAdult")));
         adultMark->setAlignment(Qt::AlignCenter);
         adultMark->setFixedSize(40, 24);
-        adultMark->setAutoFillBackground(true);
-        QPalette palette = adultMark->palette();
-        palette.setColor(QPalette::Window, colorFromHex(adultOnHex));
-        adultMark->setPalette(palette);
+        adultMark->setStyleSheet(
+            QStringLiteral("background: #%1; color: white; border-radius: 12px;").arg(adultOnHex));
         adultMark->setVisible(card.isAdult());
         layout->addWidget(adultMark);
         auto *deleteButton = new Button(this);
@@ -144,8 +142,11 @@ protected:
         shown.replace(u'\n', u' ');
         qsizetype cut = 0;
         for (qsizetype i = 1; i <= shown.size() && cut == 0; ++i)
-            if (metrics.horizontalAdvance(shown.left(i)) > width)
-                cut = std::max<qsizetype>(i - 1, shown.left(i).lastIndexOf(u' '));
+            if (metrics.horizontalAdvance(shown.left(i)) > width) {
+                // At the last blank of the line; a single long word is cut where it must be.
+                const qsizetype blank = shown.left(i).lastIndexOf(u' ');
+                cut = blank > 0 ? blank : i - 1;
+            }
         text->setText(
             cut <= 0 ? shown
                      : shown.left(cut).trimmed() + u'\n' +
@@ -391,6 +392,9 @@ void OwnCardsViewController::viewDidLayoutSubviews()
     undoBar->setGeometry(margin, h - margin - bottomBarHeight, w - 2 * margin, bottomBarHeight);
     undoLabel->setGeometry(12, 0, undoBar->width() - 12 - 120, bottomBarHeight);
     undoButton->setGeometry(undoBar->width() - 120, 0, 120, bottomBarHeight);
+    for (Button *pill : {sideMarkerButton.data(), numberMarkerButton.data(), adultSwitch.data(),
+                         cancelButton.data(), importButton.data(), exportButton.data()})
+        pill->setCornerRadius(pill->height() / 2.0);
     undoBar->raise();
     navigationBar->raise();
     updatePreview();
@@ -431,7 +435,8 @@ void OwnCardsViewController::updatePreview()
     }
     card->setNeedsLayout();
     card->layoutIfNeeded();
-    const qreal ratio = devicePixelRatioF();
+    // Sharp on a screen of any density, and in pictures taken at twice the size.
+    const qreal ratio = std::max<qreal>(2.0, devicePixelRatioF());
     QPixmap picture(card->size() * ratio);
     picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);

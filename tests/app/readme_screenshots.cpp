@@ -1,7 +1,8 @@
 // The README's pictures, made by the game itself offscreen with its real content: the menu,
-// a statement card, a punishment card and the rules, in English on the default phone.
+// a statement card, a punishment card, the rules and the editor of the player's own
+// punishments, in English on the default phone.
 //     readme_screenshots <folder>
-// writes menu.png, card.png, punishment.png and rules.png into the folder (scripts/screenshots
+// writes menu.png, card.png, punishment.png, rules.png and editor.png into the folder (scripts/screenshots
 // puts them in docs/screenshots). Without a folder it renders into a temporary one and only
 // checks that every picture came out (the test suite runs it that way).
 
@@ -13,6 +14,9 @@
 #include "NavigationController.h"
 #include "NotificationAuthorization.h"
 #include "OffscreenApplication.h"
+#include "OwnCards.h"
+#include "OwnCardsViewController.h"
+#include "PackTableView.h"
 #include "Screenshot.h"
 #include "Storyboard.h"
 #include "TestRandom.h"
@@ -21,6 +25,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -93,6 +98,27 @@ int main(int argc, char **argv)
         menu->helpButtonPress();
         clock->advance(1.0);
         save(&window, output, "rules");
+        clock->advance(1.0);
+
+        // A few cards of the player's own, and one being written with both markers.
+        navigation->popToRootViewController(false);
+        clock->advance(1.0);
+        OwnCards own;
+        own.add(OwnCardKind::Punishment, QStringLiteral("Tell the group your most embarrassing nickname"), false);
+        own.add(OwnCardKind::Punishment, QStringLiteral("Give a slow dance to the player on your right"), true);
+        own.add(OwnCardKind::Punishment, QStringLiteral("Speak only in rhymes until your next turn"), false);
+        menu->tabChanged(1);
+        clock->advance(1.0);
+        menu->openPackPreview(menu->punishTableView, menu->punishTableView->numberOfRowsShown() - 1);
+        clock->advance(1.0);
+        if (auto *editor = qobject_cast<OwnCardsViewController *>(navigation->topViewController())) {
+            editor->cardTextEdit->setPlainText(QStringLiteral("Do <A> squats, then swap seats with the player <X>"));
+            editor->setAdult(false);
+            clock->advance(1.0);
+            save(&window, output, "editor");
+        } else {
+            ++failures;
+        }
         clock->advance(1.0);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
