@@ -7,6 +7,8 @@
 #include "DeviceProfile.h"
 #include "Environment.h"
 #include "HeapWarmer.h"
+#include "OwnCardEntity.h"
+#include "OwnCards.h"
 #include "RandomSource.h"
 #include "Scheduler.h"
 #include "ScriptedPlay.h"
@@ -30,6 +32,7 @@
 #include <cstdio>
 #include <cstring>
 #include <latch>
+#include <random>
 #include <thread>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -188,6 +191,65 @@ int importCardsWithoutWindow(const QString &data, const QString &resources, cons
     return result;
 }
 
+// `--edit-own-cards N`, for the kill tests: N changes of the player's own cards (add, edit,
+// delete, at random), each announced before it starts and reported once its save returned:
+//     own adding <kind> <text>            own saved <kind> <id> <text>
+//     own updating <kind> <id> <text>     own saved <kind> <id> <text>
+//     own deleting <kind> <id>            own deleted <kind> <id>
+int editOwnCardsWithoutWindow(const QString &data, const QString &resources, int edits)
+{
+    QtScheduler lockScheduler;
+    SingleInstance instance(data, lockScheduler);
+    if (instance.claimWithoutListening() == SingleInstance::Claim::Refused) {
+        std::fprintf(stderr, "vexlo: %s\n", qPrintable(instance.problem()));
+        return CardSharing::exitGameRunning;
+    }
+    Environment::install(std::make_unique<Environment>(QDir(data).absolutePath(), resources,
+                                                       std::make_unique<QtScheduler>(),
+                                                       std::make_unique<SystemRandom>()));
+    std::mt19937 random(std::random_device{}());
+    const QString run = QString::number(qint64(::getpid()));
+    {
+        OwnCards own;
+        for (int i = 0; i < edits; ++i) {
+            const OwnCardKind kind =
+                random() % 2 ? OwnCardKind::Statement : OwnCardKind::Punishment;
+            const QString kindName = CardFile::kindName(kind);
+            const std::vector<OwnCardEntity *> cards = own.cards(kind);
+            // Between a handful and a few dozen cards of each kind.
+            const unsigned choice = cards.size() < 5    ? 0
+                                    : cards.size() > 40 ? 2 + random() % 2
+                                                        : random() % 4;
+            const QString text = QStringLiteral("Edit %1-%2").arg(run).arg(i);
+            const bool adult = random() % 2;
+            if (choice <= 1) {
+                printLine(stdout, QStringLiteral("own adding %1 %2").arg(kindName, text));
+                if (const OwnCardChange change = own.add(kind, text, adult); change.card)
+                    printLine(stdout, QStringLiteral("own saved %1 %2 %3")
+                                          .arg(kindName)
+                                          .arg(change.card->ownId())
+                                          .arg(text));
+                continue;
+            }
+            OwnCardEntity *card = cards[random() % cards.size()];
+            const qint32 id = card->ownId();
+            if (choice == 2) {
+                printLine(stdout,
+                          QStringLiteral("own updating %1 %2 %3").arg(kindName).arg(id).arg(text));
+                if (own.update(card, text, adult) == CardFileError::None)
+                    printLine(stdout,
+                              QStringLiteral("own saved %1 %2 %3").arg(kindName).arg(id).arg(text));
+            } else {
+                printLine(stdout, QStringLiteral("own deleting %1 %2").arg(kindName).arg(id));
+                if (own.remove(card))
+                    printLine(stdout, QStringLiteral("own deleted %1 %2").arg(kindName).arg(id));
+            }
+        }
+    }
+    Environment::install(nullptr);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -267,8 +329,14 @@ int main(int argc, char **argv)
                                            "(for measurements and tests)."),
                             QStringLiteral("n"));
     play.setFlags(QCommandLineOption::HiddenFromHelp);
+    QCommandLineOption editOwnCards(
+        QStringLiteral("edit-own-cards"),
+        QStringLiteral("Make <n> changes to the own cards without a window, "
+                       "reporting each returned save (for kill tests)."),
+        QStringLiteral("n"));
+    editOwnCards.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({dataDir, bundle, device, fullScreen, listDevicesOption, importCards,
-                       firstFrame, autoplay, play});
+                       firstFrame, autoplay, play, editOwnCards});
     parser.process(app);
 
     if (parser.isSet(listDevicesOption))
@@ -310,6 +378,15 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    if (parser.isSet(editOwnCards)) {
+        bool editsOk = false;
+        const int edits = parser.value(editOwnCards).toInt(&editsOk);
+        if (!editsOk || edits < 0) {
+            std::fprintf(stderr, "vexlo: --edit-own-cards takes a number of changes\n");
+            return 2;
+        }
+        return editOwnCardsWithoutWindow(data, resources, edits);
+    }
     if (parser.isSet(importCards))
         return importCardsWithoutWindow(data, resources,
                                         QFileInfo(parser.value(importCards)).absoluteFilePath());
