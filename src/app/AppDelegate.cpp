@@ -1,8 +1,9 @@
 #include "AppDelegate.h"
 
-#include "Animation.h"
 #include "AnalyticsEvents.h"
 #include "AnalyticsHelper.h"
+#include "Animation.h"
+#include "CardTextFit.h"
 #include "ContentImport.h"
 #include "CoreDataManager.h"
 #include "CrashReporter.h"
@@ -10,6 +11,7 @@
 #include "Environment.h"
 #include "NavigationController.h"
 #include "NotificationCenter.h"
+#include "OwnCardsViewController.h"
 #include "Palette.h"
 #include "RemoteConfigHelper.h"
 #include "ServicesClient.h"
@@ -34,6 +36,11 @@ const QString AppDelegate::gcmMessageIDKey = QStringLiteral("gcm.message_id");
 
 AppDelegate::AppDelegate(QObject *parent) : QObject(parent)
 {
+    // An editor on screen lists the imported cards too.
+    connect(&sharing, &CardSharing::cardsImported, this, [] {
+        NotificationCenter::defaultCenter().post(
+            OwnCardsViewController::ownCardsChangedNotification);
+    });
     // The question comes a moment after the game is on screen, over it, rather than in
     // front of an empty window.
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
@@ -50,6 +57,7 @@ AppDelegate::AppDelegate(QObject *parent) : QObject(parent)
 
 AppDelegate::~AppDelegate()
 {
+    OwnCardsViewController::setSharingActions({}, {});
     if (ServicesClient *services = Environment::isInstalled() ? &ServicesClient::shared() : nullptr)
         if (PushMessagingClient *push = services->messaging(); push && push->delegate() == this)
             push->setDelegate(nullptr);
@@ -154,9 +162,22 @@ void AppDelegate::showMainWindow(const std::function<void()> &beforeShowing)
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &AppDelegate::rememberWindowPlace);
     host->setFileDropHandler(
         [this](const QString &path) { sharing.importFile(path, mainWindow.data()); });
+    shareOwnCards();
     if (beforeShowing)
         beforeShowing();
     mainWindow->makeKeyAndVisible();
+}
+
+void AppDelegate::shareOwnCards()
+{
+    cardFit = std::make_unique<CardTextFit>();
+    sharing.setFitCheck(cardFit->check());
+    // A file may hold both kinds: the import takes the whole file, whichever editor asked.
+    OwnCardsViewController::setSharingActions(
+        [this](ViewController *presenter, OwnCardKind) { sharing.chooseAndImport(presenter); },
+        [this](ViewController *presenter, OwnCardKind kind) {
+            sharing.chooseAndExport(presenter, kind);
+        });
 }
 
 void AppDelegate::rememberWindowPlace()

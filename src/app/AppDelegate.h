@@ -11,9 +11,11 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 
 namespace vexlo {
 
+class CardTextFit;
 class Window;
 
 // The program's entry into the game: the launch sequence that prepares settings, services
@@ -64,9 +66,13 @@ private:
     void prepareContent();
     void printMessage(const QVariantMap &payload) const;
     void rememberWindowPlace();
+    // The editor's Import and Export, and imported cards held to the game's card.
+    void shareOwnCards();
 
     QPointer<Window> mainWindow;
     CardSharing sharing;
+    // Measures imported cards on the game's card, as the editor measures the player's.
+    std::unique_ptr<CardTextFit> cardFit;
 };
 
 // Registers every screen of the storyboard "Main".

@@ -2,6 +2,7 @@
 #include "AppDelegate.h"
 #include "Autoplay.h"
 #include "CardSharing.h"
+#include "CardTextFit.h"
 #include "Defaults.h"
 #include "Device.h"
 #include "DeviceProfile.h"
@@ -180,7 +181,9 @@ int importCardsWithoutWindow(const QString &data, const QString &resources, cons
         if (claim == SingleInstance::Claim::Unprotected)
             std::fprintf(stderr, "vexlo: %s\n", qPrintable(instance.problem()));
         ServicesClient::shared().configure();
+        const CardTextFit fit;
         CardSharing sharing;
+        sharing.setFitCheck(fit.check());
         const CardSharing::Report report = sharing.importWithoutWindow(file);
         printLine(report.exitCode == 0 ? stdout : stderr, report.text);
         result = report.exitCode;

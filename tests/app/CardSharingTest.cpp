@@ -2,9 +2,11 @@
 
 #include "AlertController.h"
 #include "AppDelegate.h"
+#include "Button.h"
 #include "Defaults.h"
 #include "OwnCardEntity.h"
 #include "OwnCards.h"
+#include "OwnCardsViewController.h"
 #include "ScreenTest.h"
 #include "ServicesClient.h"
 #include "TranslateHelper.h"
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QListWidget>
 #include <QMimeData>
 #include <QUrl>
 
@@ -443,6 +446,58 @@ TEST_F(CardSharingTest, AFileDroppedOnTheGamesWindowComesToTheConfirmation)
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->message(), QStringLiteral("New cards: 2\nAlready in your packs: 2"));
     delete delegate.window();
+}
+
+// The editor's Import and Export buttons go through the game's sharing, and an editor on
+// screen lists what an import added; imported cards are held to the game's own card.
+TEST_F(CardSharingTest, TheEditorsButtonsShareThroughTheGame)
+{
+    useGamePictures();
+    useLanguage(QStringLiteral("EN"));
+    auto delegate = std::make_unique<AppDelegate>();
+    delegate->installsCrashReporter = false;
+    delegate->launchApplication();
+    delegate->showMainWindow();
+    std::vector<CardSharing::FileRequest::Mode> modes;
+    delegate->cardSharing().setFileChooser([&](const CardSharing::FileRequest &request) {
+        modes.push_back(request.mode);
+        return request.mode == CardSharing::FileRequest::Mode::Open
+                   ? chosenPath
+                   : tempPath(QStringLiteral("mine"));
+    });
+    auto *editor = new OwnCardsViewController(OwnCardKind::Statement);
+    Window *editorWindow = showInWindow(editor);
+    settle();
+    ASSERT_TRUE(editor->importButton && editor->importButton->isVisible());
+    ASSERT_EQ(editor->cardsList->count(), 1);
+
+    chosenPath = putFile(QStringLiteral("friend.vexlo-cards"), friendsCards);
+    editor->importButton->click();
+    settle();
+    auto *alert = qobject_cast<AlertController *>(editorWindow->topmostViewController());
+    ASSERT_NE(alert, nullptr);
+    choose(alert, QStringLiteral("Add"));
+    EXPECT_EQ(editor->cardsList->count(), 2);
+
+    editor->exportButton->click();
+    settle();
+    EXPECT_EQ(modes, (std::vector{CardSharing::FileRequest::Mode::Open,
+                                  CardSharing::FileRequest::Mode::Save}));
+    EXPECT_EQ(
+        CardFile::readFile(tempPath(QStringLiteral("mine.vexlo-cards"))).contents.cards.size(), 2u);
+
+    // A card far too long for the game's card is refused, though within the file's limits.
+    choose(qobject_cast<AlertController *>(editorWindow->topmostViewController()),
+           QStringLiteral("OK"));
+    const QByteArray longText = QByteArray("Never have I ever ") + QByteArray(900, 'w');
+    chosenPath = putFile(QStringLiteral("long.vexlo-cards"),
+                         cardFile(R"({"kind": "statement", "text": ")" + longText + "\"}"));
+    editor->importButton->click();
+    settle();
+    alert = qobject_cast<AlertController *>(editorWindow->topmostViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), (CardFileProblem{CardFileError::CardTooLong, 1, {}}.message()));
+    delete delegate->window();
 }
 
 } // namespace
