@@ -78,6 +78,9 @@ void CardTextView::loadLayout()
 void CardTextView::setupCard()
 {
     setBackgroundColor(Qt::transparent);
+    // Nothing but the rounded card: a card is painted on its own, outside any window, and
+    // would otherwise get a window's grey background in the square around its corners.
+    setAttribute(Qt::WA_NoSystemBackground);
     contentView->setBackgroundColor(Qt::white);
     contentView->setCornerRadius(10.0);
     setTitleForAllStates(localized(QStringLiteral("onward")).toUpper(), nextButton);

@@ -238,6 +238,8 @@ TEST_F(GameViewControllerTest, CardIsPaintedOnceTiltedAndAgainOnlyWhenItChanges)
         return image.pixelColor((onScreen * image.devicePixelRatio()).toPoint());
     };
     EXPECT_EQ(seen(shot, QPointF(14, 14)), QColor(Qt::white)); // inside the rounded corner
+    // Outside it, in the square around it, only the light shadow: no grey window background.
+    EXPECT_GT(seen(shot, QPointF(1.5, 1.5)).lightness(), 245) << seen(shot, QPointF(1.5, 1.5)).name().toStdString();
     const QColor button = seen(shot, card->nextButton->mapTo(card, QPointF(card->nextButton->rect().center())));
     EXPECT_LT(std::abs(button.hue() - turquoiseColor().hue()), 8) << button.name().toStdString();
 
