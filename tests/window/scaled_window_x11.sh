@@ -2,6 +2,7 @@
 # The real program on virtual displays of laptop and television sizes, played with the
 # mouse: the window must fit the screen, and PLAY, clicked where the scaled phone screen
 # shows it, must start a game; again after the window is resized, and in fullscreen.
+# In fullscreen the room's close-up is tried too: a drag in it and P for a punishment.
 #     scaled_window_x11.sh <vexlo executable> [<folder for screenshots>]
 # Exits 77 (skipped) when the virtual display or the clicking tool is missing (scripts/deps).
 set -euo pipefail
@@ -33,6 +34,7 @@ if [ "${1:-}" = "--inside" ]; then
     sleep 1
   }
   games() { sqlite3 -readonly "$work/data/SingleViewCoreData.sqlite" "SELECT sum(show_count) FROM Text"; }
+  punishments() { sqlite3 -readonly "$work/data/SingleViewCoreData.sqlite" "SELECT sum(show_count) FROM Punish"; }
   shot() { if [ -n "$shots" ]; then import -window root "$shots-$1.png"; fi; }
 
   "$vexlo" --data-dir "$work/data" >"$work/vexlo.log" 2>&1 &
@@ -75,6 +77,29 @@ if [ "${1:-}" = "--inside" ]; then
     mousemove --sync $((X + px)) $((Y + py)) mouseup 1
   sleep 2
   check "a drag across the card dealt the next one" "[ \"$(games)\" = 2 ]"
+  if [ "$mode" = fullscreen ]; then
+    # The close-up for the room: the card alone, centred, as large as the screen's height
+    # allows. A drag from its middle, as long as in the whole view, deals the next one; P
+    # deals a punishment, whose button is out of sight; Ctrl+0 shows the whole screen again.
+    xdotool key ctrl+plus
+    sleep 2
+    shot close-up
+    geometry
+    from_x=$((X + WIDTH / 2)) from_y=$((Y + HEIGHT / 2))
+    to_x=$((from_x - WIDTH / 4))
+    xdotool mousemove --sync $from_x $from_y mousedown 1 \
+      mousemove --sync $(((3 * from_x + to_x) / 4)) $from_y \
+      mousemove --sync $(((from_x + to_x) / 2)) $from_y \
+      mousemove --sync $to_x $from_y mouseup 1
+    sleep 2
+    check "a drag across the card in the close-up dealt the next one" "[ \"$(games)\" = 3 ]"
+    xdotool key p
+    sleep 2
+    shot close-up-punishment
+    check "P dealt a punishment" "[ \"$(punishments)\" = 1 ]"
+    xdotool key ctrl+0
+    sleep 1
+  fi
   # Back to the menu, then a window of another shape and size, and PLAY again.
   xdotool key Escape
   sleep 1
