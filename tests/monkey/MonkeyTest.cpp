@@ -204,6 +204,9 @@ protected:
 
         delegate = std::make_unique<AppDelegate>();
         delegate->installsCrashReporter = false;
+        // The editor's Import and Export would open the desktop's file dialog, which waits
+        // for a person: the monkey's dialog is always cancelled.
+        delegate->cardSharing().setFileChooser([](const CardSharing::FileRequest &) { return QString(); });
         delegate->launchApplication();
         settle();
         delegate->showMainWindow();
