@@ -152,21 +152,93 @@ void paintCardPart(QImage &upright, const QSizeF &cardSize, qreal dpr,
 }
 
 // What a dealt card adds to the picture it was prepared with: its picture and its text.
-void paintDealtParts(CardTextView &card, QPainter &painter)
+std::vector<QWidget *> dealtParts(CardTextView &card)
 {
+    std::vector<QWidget *> parts;
     for (QWidget *part : {static_cast<QWidget *>(card.webViewContainer.data()),
                           static_cast<QWidget *>(card.titleLabel.data())})
         if (part && part->isVisibleTo(&card))
-            part->render(&painter, part->mapTo(&card, QPoint()), QRegion(), QWidget::DrawChildren);
+            parts.push_back(part);
+    return parts;
+}
+
+void paintDealtParts(CardTextView &card, QPainter &painter)
+{
+    for (QWidget *part : dealtParts(card))
+        part->render(&painter, part->mapTo(&card, QPoint()), QRegion(), QWidget::DrawChildren);
+}
+
+// A card's picture at its tilt, in device pixels, and where it lies from the card's origin.
+struct Turned
+{
+    QImage sprite;
+    QPointF offset;
+};
+
+// Turns the upright picture of a card (card and shadow) by `linear`, as the phone turns a
+// layer: one picture, resampled once.
+Turned turn(const QImage &upright, const QSizeF &cardSize, const QRectF &bounds,
+            const QTransform &linear, qreal dpr)
+{
+    const QPointF uprightOrigin = QPointF(uprightPixels(cardSize, dpr).topLeft()) / dpr;
+    const QRectF mapped = linear.mapRect(bounds);
+    const QRect pixels = QRectF(mapped.topLeft() * dpr, mapped.size() * dpr).toAlignedRect();
+    Turned turned{QImage(pixels.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied),
+                  QPointF(pixels.topLeft()) / dpr};
+    turned.sprite.setDevicePixelRatio(dpr);
+    turned.sprite.fill(Qt::transparent);
+    QPainter p(&turned.sprite);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    p.translate(-turned.offset);
+    p.setTransform(linear, true);
+    p.drawImage(QRectF(uprightOrigin, QSizeF(upright.size()) / dpr), upright);
+    return turned;
+}
+
+// Paints a dealt card's picture and text onto its turned picture, made before they were
+// set. Each part is painted upright over its own patch of the upright picture it was turned
+// from (the card's face, a shadow), and the patch is turned the same way as the whole was:
+// the pixels come out as if the whole card had been turned with them, for the price of the
+// two patches.
+void paintPartsTurned(CardTextView &card, const QImage &upright, Turned &turned,
+                      const QTransform &linear, qreal dpr)
+{
+    const QSizeF cardSize = card.size();
+    const QPointF uprightOrigin = QPointF(uprightPixels(cardSize, dpr).topLeft()) / dpr;
+    QPainter p(&turned.sprite);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    p.translate(-turned.offset);
+    p.setTransform(linear, true);
+    for (QWidget *part : dealtParts(card)) {
+        const QRectF inCard(QPointF(part->mapTo(&card, QPoint())), QSizeF(part->size()));
+        const QRect patch =
+            QRectF((inCard.topLeft() - uprightOrigin) * dpr, inCard.size() * dpr).toAlignedRect() &
+            upright.rect();
+        if (patch.isEmpty())
+            continue;
+        QImage piece = upright.copy(patch);
+        piece.setDevicePixelRatio(dpr);
+        {
+            QPainter u(&piece);
+            u.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            u.translate(inCard.topLeft() - uprightOrigin - QPointF(patch.topLeft()) / dpr);
+            part->render(&u, QPoint(), QRegion(), QWidget::DrawChildren);
+        }
+        p.drawImage(QRectF(uprightOrigin + QPointF(patch.topLeft()) / dpr, QSizeF(patch.size()) / dpr), piece);
+    }
 }
 
 } // namespace
 
-// A card's upright picture, painted ahead of its deal while it showed no picture and no text.
+// A card's picture, painted ahead of its deal while it showed no picture and no text:
+// upright, and turned by the tilt it was given then.
 struct CardShell
 {
     QPointer<CardTextView> card;
     QImage upright;
+    QImage turned;
+    QPointF turnedOffset;
+    QTransform linear;
     qreal dpr = 0.0;
     QSizeF size;
     std::optional<QColor> shadow;
@@ -177,6 +249,13 @@ struct CardShell
         return card == &dealt && !upright.isNull() && dpr == pixelRatio &&
                QSizeF(dealt.size()) == size && dealt.layerShadowColor() == shadow &&
                dealt.nextButton && !dealt.nextButton->isDown();
+    }
+    // And whether it is shown at the tilt it was turned by.
+    bool isTurnedFor(const QTransform &shown) const
+    {
+        const auto near = [](double a, double b) { return std::abs(a - b) < 1e-9; };
+        return !turned.isNull() && near(shown.m11(), linear.m11()) && near(shown.m12(), linear.m12()) &&
+               near(shown.m21(), linear.m21()) && near(shown.m22(), linear.m22());
     }
 };
 
@@ -278,8 +357,16 @@ private:
         // untransformed.
         const QRectF bounds = boundingRect();
         const QSizeF cardSize = size();
-        const QPointF uprightOrigin = QPointF(uprightPixels(cardSize, dpr).topLeft()) / dpr;
+        const QTransform linear = linearPart(world);
         auto *card = qobject_cast<CardTextView *>(this->widget());
+        if (card && shell.isFor(*card, dpr) && shell.isTurnedFor(linear)) {
+            // Prepared before the deal at this tilt: only the picture and the text are new.
+            Turned turned{std::move(shell.turned), shell.turnedOffset};
+            paintPartsTurned(*card, shell.upright, turned, linear, dpr);
+            shell = {};
+            setSprite(std::move(turned), linear, dpr);
+            return;
+        }
         QImage upright;
         if (card && shell.isFor(*card, dpr)) {
             // Prepared before the deal: only the picture and the text are new.
@@ -295,20 +382,13 @@ private:
             });
         }
         shell = {};
-        const QSize uprightSize = upright.size();
+        setSprite(turn(upright, cardSize, bounds, linear, dpr), linear, dpr);
+    }
 
-        const QTransform linear = linearPart(world);
-        const QRectF mapped = linear.mapRect(bounds);
-        const QRect pixels = QRectF(mapped.topLeft() * dpr, mapped.size() * dpr).toAlignedRect();
-        spriteOffset = QPointF(pixels.topLeft()) / dpr;
-        sprite = QImage(pixels.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-        sprite.setDevicePixelRatio(dpr);
-        sprite.fill(Qt::transparent);
-        QPainter p(&sprite);
-        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-        p.translate(-spriteOffset);
-        p.setTransform(linear, true);
-        p.drawImage(QRectF(uprightOrigin, QSizeF(uprightSize) / dpr), upright);
+    void setSprite(Turned turned, const QTransform &linear, qreal dpr)
+    {
+        sprite = std::move(turned.sprite);
+        spriteOffset = turned.offset;
         // Set last: the card lays itself out while it is first drawn, and says so.
         spriteLinear = linear;
         spriteDpr = dpr;
@@ -369,8 +449,14 @@ void CardStage::prepareCard(CardTextView *card)
     const QSizeF size = card->size();
     QImage upright = uprightBase(size, card->layerShadowColor(), dpr);
     paintCardPart(upright, size, dpr, [card](QPainter &u) { card->render(&u); });
-    prepared = std::make_unique<CardShell>(
-        CardShell{card, std::move(upright), dpr, size, card->layerShadowColor()});
+    // Turned now by the tilt the card will have on the stage (as the stage shows it,
+    // unscaled: its scale is in the pixel ratio).
+    const QTransform linear = QTransform().rotate(card->rotation());
+    const QRectF bounds = QRectF(QPointF(), size).marginsAdded(shadowMargins());
+    Turned turned = turn(upright, size, bounds, linear, dpr);
+    prepared = std::make_unique<CardShell>(CardShell{card, std::move(upright), std::move(turned.sprite),
+                                                     turned.offset, linear, dpr, size,
+                                                     card->layerShadowColor()});
 }
 
 void CardStage::addCard(CardTextView *card)

@@ -471,14 +471,10 @@ void GameViewController::showTextCard(CardEntity *text)
     const double w = screenWidth();
     const QSizeF size = cardSize();
     const double top = barHeight() + cardGap();
-    CardTextView *card = takeCard(QRectF(w + 30.0, top, size.width(), size.height()).toRect());
+    // The tilt of the card made ahead was drawn when it was made.
+    const double tilt = spareCard && spareTilt ? *spareTilt : drawTilt();
+    CardTextView *card = takeCard(QRectF(w + 30.0, top, size.width(), size.height()).toRect(), tilt);
     card->configureText(text, card->width());
-    // A whole number of degrees from -6 to 6, never 0.
-    std::uint32_t r = 0;
-    do
-        r = Environment::current().random().uniform(13);
-    while (r == 6);
-    card->setRotation(double(int(r) - 6));
     presentCard(card, QPointF(w / 2.0, top + card->height() / 2.0), true);
 }
 
@@ -490,22 +486,40 @@ void GameViewController::showPunishmentCard(CardEntity *punish)
     const double top = barHeight() + cardGap();
     CardTextView *card = takeCard(
         QRectF((w - size.width()) / 2.0, screenHeight() + 10.0, size.width(), size.height())
-            .toRect());
+            .toRect(),
+        0.0);
     card->configurePunishment(punish, card->width());
     presentCard(card, QPointF(w / 2.0, top + card->height() / 2.0), false);
 }
 
-CardTextView *GameViewController::takeCard(const QRect &frame)
+double GameViewController::drawTilt()
+{
+    // A whole number of degrees from -6 to 6, never 0.
+    std::uint32_t r = 0;
+    do
+        r = Environment::current().random().uniform(13);
+    while (r == 6);
+    return double(int(r) - 6);
+}
+
+CardTextView *GameViewController::takeCard(const QRect &frame, double tilt)
 {
     CardTextView *card = spareCard;
     spareCard = nullptr;
-    if (card && card->size() == frame.size()) {
+    const std::optional<double> madeAt = spareTilt;
+    spareTilt.reset();
+    if (card && card->size() == frame.size() && madeAt == tilt) {
         card->setGeometry(frame);
         return card;
     }
     delete card;
+    // Made and painted now, as the one made ahead would have been: the deal then paints
+    // only its picture and text, the same way every time.
     card = new CardTextView(frame);
     card->setLayerShadow(colorFromHex(cardShadowHex));
+    card->setRotation(tilt);
+    if (stage)
+        stage->prepareCard(card);
     return card;
 }
 
@@ -519,6 +533,9 @@ void GameViewController::prepareNextCard()
         QRectF(screenWidth() + 30.0, barHeight() + cardGap(), size.width(), size.height())
             .toRect());
     spareCard->setLayerShadow(colorFromHex(cardShadowHex));
+    // The next statement's tilt is drawn now, so that the card is turned while nothing moves.
+    spareTilt = drawTilt();
+    spareCard->setRotation(*spareTilt);
     stage->prepareCard(spareCard);
 }
 

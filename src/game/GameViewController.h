@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 namespace vexlo {
 
 class Button;
@@ -126,8 +128,11 @@ private:
     void layoutControls();
     void dismissCardsOnScreen(bool *found = nullptr);
     void presentCard(CardTextView *card, const QPointF &restingCenter, bool statement);
-    // A card with that frame for the next deal: the one made ahead when it fits, else a new one.
-    CardTextView *takeCard(const QRect &frame);
+    // A card with that frame and tilt for the next deal, painted but for its picture and
+    // text: the one made ahead when it fits, else a new one.
+    CardTextView *takeCard(const QRect &frame, double tilt);
+    // A statement's tilt: a whole number of degrees from -6 to 6, never 0.
+    static double drawTilt();
     // Makes the next deal's card, empty, and lets the stage paint it while nothing moves.
     void prepareNextCard();
     void statementNextAction();
@@ -142,6 +147,8 @@ private:
     int enteringCards = 0;
     // The card made ahead of the next deal; it has no parent until it is dealt.
     QPointer<CardTextView> spareCard;
+    // The tilt the card made ahead was turned by.
+    std::optional<double> spareTilt;
     KeyRepeat keyRepeat;
 };
 

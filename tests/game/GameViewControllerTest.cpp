@@ -262,8 +262,8 @@ TEST_F(GameViewControllerTest, CardIsPaintedOnceTiltedAndAgainOnlyWhenItChanges)
     EXPECT_LT(std::abs(sharpButton.hue() - turquoiseColor().hue()), 8) << sharpButton.name().toStdString();
 }
 
-// The card of the next deal is made, and painted without its text and picture, once the
-// card on screen has come to rest; the deal then picks, counts and fills it, and it looks
+// The card of the next deal is made, tilted and painted without its text and picture, once
+// the card on screen has come to rest; the deal then picks, counts and fills it, and it looks
 // exactly like a card made whole at the deal.
 TEST_F(GameViewControllerTest, TheNextCardIsMadeWhileNothingMovesAndLooksLikeOneMadeAtTheDeal)
 {
@@ -277,7 +277,9 @@ TEST_F(GameViewControllerTest, TheNextCardIsMadeWhileNothingMovesAndLooksLikeOne
     };
     addTexts(
         {{1, 10, 1, QStringLiteral("The same words on every card, long enough for two lines")}});
-    random().script({9}); // tilted by 3 degrees
+    // Both tilted by 3 degrees: the first card's tilt is drawn at its deal, the next one's
+    // when it is made, once the first has come to rest.
+    random().script({9, 9});
     startGame({10}, {});
     EXPECT_TRUE(spareCards().isEmpty()); // the first card is made at the first deal
     play(0.4);
@@ -289,7 +291,6 @@ TEST_F(GameViewControllerTest, TheNextCardIsMadeWhileNothingMovesAndLooksLikeOne
     QPointer<CardTextView> madeAhead(spare.first());
     EXPECT_TRUE(madeAhead->titleLabel->text().isEmpty());
 
-    random().script({9});
     swipe(-150);
     play(0.36);
     EXPECT_EQ(currentCard(), madeAhead.data());
@@ -331,13 +332,16 @@ TEST_F(GameViewControllerTest, TiltIsAWholeNumberOfDegreesNeverZero)
     };
     const TiltCase cases[] = {{{0}, -6}, {{12}, 6}, {{5}, -1}, {{7}, 1}, {{6, 6, 8}, 2}};
     startGame({10}, {});
+    // Each card's tilt is drawn when it is made, while the card before it rests.
+    random().script(cases[0].draws);
     play(0.4);
-    for (const TiltCase &c : cases) {
-        random().script(c.draws);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
         swipe(-150);
         play(0.36);
         ASSERT_NE(currentCard(), nullptr);
-        EXPECT_EQ(currentCard()->rotation(), c.tilt);
+        EXPECT_EQ(currentCard()->rotation(), cases[i].tilt);
+        if (i + 1 < std::size(cases))
+            random().script(cases[i + 1].draws);
         play(0.4);
     }
 }
