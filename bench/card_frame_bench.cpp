@@ -34,6 +34,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdio>
@@ -54,7 +55,10 @@ public:
     {
         tasks.emplace(std::make_pair(current + std::max(0.0, seconds), sequence++), std::move(task));
     }
-    void background(Task task) override { after(0.0, std::move(task)); }
+    // Off the main thread, as in the program: what the deal leaves to the background (the
+    // disk's sync of a count) is not the deal's time.
+    void background(Task task) override { pool.start(std::move(task)); }
+    void waitForBackground() override { pool.waitForDone(); }
     void advance(double seconds)
     {
         const double target = current + seconds + 1e-9;
@@ -72,6 +76,7 @@ private:
     double current = 0.0;
     std::uint64_t sequence = 0;
     std::multimap<std::pair<double, std::uint64_t>, Task> tasks;
+    QThreadPool pool;
 };
 
 constexpr double frame = 1.0 / 60.0;

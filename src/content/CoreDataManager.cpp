@@ -16,8 +16,12 @@
 #include <QFileInfo>
 #include <QtDebug>
 
+#include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vexlo {
 namespace {
@@ -213,6 +217,32 @@ bool CoreDataManager::saveContext()
         return false;
     }
     return true;
+}
+
+bool CoreDataManager::saveContextSyncingLater()
+{
+    ManagedObjectContext &ctx = mainContext();
+    if (!ctx.hasChanges())
+        return true;
+    const bool onDisk = store && !store->path().isEmpty() && store->path() != QLatin1String(":memory:");
+    if (!onDisk)
+        return saveContext();
+    SQLite::Database &db = store->database();
+    db.tryExec("PRAGMA synchronous = NORMAL");
+    const bool saved = saveContext();
+    db.tryExec("PRAGMA synchronous = FULL");
+    if (saved) {
+        // What the commit wrote is in the log file; syncing that file makes it last.
+        const QByteArray log = QFile::encodeName(store->path() + QStringLiteral("-wal"));
+        Environment::current().scheduler().background([log] {
+            const int fd = ::open(log.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                ::fdatasync(fd);
+                ::close(fd);
+            }
+        });
+    }
+    return saved;
 }
 
 void CoreDataManager::deleteAllObjects(const QString &entityName)

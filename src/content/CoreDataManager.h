@@ -34,6 +34,11 @@ public:
     // and returned as false; the store file keeps its last saved state and the changes stay
     // in the context for the next save.
     bool saveContext();
+    // The same save, for changes made often on the interface thread (a deal's count): it is
+    // committed at once, so a crash of the program loses nothing, but the wait for the disk
+    // is left to a background task that syncs the store's log right after. A power cut in
+    // that moment can lose the last such save, never the store's consistency.
+    bool saveContextSyncingLater();
     // Marks every row of the entity deleted; nothing is saved.
     void deleteAllObjects(const QString &entityName);
     // Creates the rows of the four content files ("pack_text", "pack_punish", "text",

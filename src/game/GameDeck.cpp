@@ -79,12 +79,13 @@ CardEntity *pickLeastShown(const std::vector<Card *> &deck, const std::vector<Ow
     return ties[Environment::current().random().uniform(std::uint32_t(ties.size()))];
 }
 
-// Counts the deal and saves it. A count at the largest value stays there.
+// Counts the deal and saves it at once; the wait for the disk is left to the background, so
+// the deal does not hold up the card's entry. A count at the largest value stays there.
 void countShown(CardEntity &card)
 {
     if (card.show_count() < std::numeric_limits<qint32>::max())
         card.setShow_count(card.show_count() + 1);
-    CoreDataManager::shared().saveContext();
+    CoreDataManager::shared().saveContextSyncingLater();
 }
 
 } // namespace

@@ -179,6 +179,24 @@ TEST_F(StoreTest, ASaveWritesOnlyTheChangedAttributes)
     EXPECT_EQ(scalar("SELECT text || '/' || show_count FROM Text"), "edited elsewhere/9");
 }
 
+// A deal's count is committed before the save returns, as any save; only the wait for the
+// disk goes to the background, and later saves wait for it again.
+TEST_F(StoreTest, ASaveThatSyncsLaterIsCommittedAtOnceAndLeavesFullSyncOn)
+{
+    Text *t = addText(1, 10, QStringLiteral("en"));
+    ASSERT_TRUE(manager().saveContext());
+    t->setShow_count(4);
+    ASSERT_TRUE(manager().saveContextSyncingLater());
+    EXPECT_FALSE(context().hasChanges());
+    // Seen by another connection before the background task has run.
+    EXPECT_EQ(scalar("SELECT show_count FROM Text"), "4");
+    SQLite::Statement mode(manager().persistentStoreCoordinator().database(), "PRAGMA synchronous");
+    ASSERT_TRUE(mode.executeStep());
+    EXPECT_EQ(mode.getColumn(0).getInt(), 2); // FULL
+    clock().runPending();
+    EXPECT_EQ(scalar("SELECT show_count FROM Text"), "4");
+}
+
 TEST_F(StoreTest, DeleteAllObjectsMarksAndTheNextSaveDeletes)
 {
     manager().deleteAllObjects(QStringLiteral("Text")); // no rows: nothing happens
