@@ -4,6 +4,7 @@
 #include "AlertController.h"
 #include "AnalyticsEvents.h"
 #include "AnalyticsHelper.h"
+#include "GameDeck.h"
 #include "OwnCards.h"
 #include "TranslateHelper.h"
 #include "Window.h"
@@ -118,7 +119,8 @@ AlertController *CardSharing::importFile(const QString &path, ViewController *sc
 
 void CardSharing::addCards(const CardFileContents &contents, QPointer<ViewController> screen)
 {
-    const OwnCardImportResult result = OwnCards().importCards(contents);
+    const OwnCardImportResult result =
+        OwnCards().importCards(contents, [](OwnCardKind kind) { return GameDeck::startingShowCount(kind); });
     QString text;
     if (result.problem) {
         qWarning().noquote() << "The cards of a card file could not be added:"

@@ -103,7 +103,7 @@ OwnCardEntity *OwnCards::insert(OwnCardKind kind)
 }
 
 OwnCardChange OwnCards::add(OwnCardKind kind, const QString &text, bool adult,
-                            const CardFitCheck &fits)
+                            const CardFitCheck &fits, qint32 showCount)
 {
     const QString cleaned = cleanCardText(text);
     if (const CardFileError error = checkText(kind, cleaned, fits); error != CardFileError::None)
@@ -114,6 +114,7 @@ OwnCardChange OwnCards::add(OwnCardKind kind, const QString &text, bool adult,
     card->setText(cleaned);
     card->setAdult(adult);
     card->setCreated_at(QDateTime::currentDateTimeUtc());
+    card->setShow_count(std::max<qint32>(0, showCount));
     if (!saveAndKeep()) {
         manager.mainContext().deleteObject(card);
         return {nullptr, CardFileError::WriteFailed};
@@ -221,7 +222,8 @@ OwnCardImportPlan OwnCards::planImport(const CardFileContents &contents)
     return plan;
 }
 
-OwnCardImportResult OwnCards::importCards(const CardFileContents &contents)
+OwnCardImportResult OwnCards::importCards(const CardFileContents &contents,
+                                          const StartingCount &startingCount)
 {
     OwnCardImportResult result;
     if (contents.cards.empty()) {
@@ -235,6 +237,11 @@ OwnCardImportResult OwnCards::importCards(const CardFileContents &contents)
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
     qint32 ids[2] = {nextId(OwnCardKind::Statement), nextId(OwnCardKind::Punishment)};
+    // Taken before the new cards are in, where their own counts would be the lowest.
+    const auto startOf = [&startingCount](OwnCardKind kind) {
+        return startingCount ? std::max<qint32>(0, startingCount(kind)) : 0;
+    };
+    const qint32 starts[2] = {startOf(OwnCardKind::Statement), startOf(OwnCardKind::Punishment)};
     std::vector<OwnCardEntity *> inserted;
     inserted.reserve(plan.newCards.size());
     for (const CardFileCard &data : plan.newCards) {
@@ -246,6 +253,7 @@ OwnCardImportResult OwnCards::importCards(const CardFileContents &contents)
         card->setText(data.text);
         card->setAdult(data.adult);
         card->setCreated_at(now);
+        card->setShow_count(starts[data.kind == OwnCardKind::Statement ? 0 : 1]);
         inserted.push_back(card);
     }
     if (!saveAndKeep()) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -56,9 +57,10 @@ public:
     int count(OwnCardKind kind) { return int(cards(kind).size()); }
 
     // The text is kept cleaned (`cleanCardText`); a blank one or one that does not fit is
-    // refused. Every change is saved at once.
+    // refused. Every change is saved at once. A new card starts at `showCount` (the deck's
+    // lowest count, so that it comes up soon without jumping the queue for ever).
     OwnCardChange add(OwnCardKind kind, const QString &text, bool adult,
-                      const CardFitCheck &fits = {});
+                      const CardFitCheck &fits = {}, qint32 showCount = 0);
     CardFileError update(OwnCardEntity *card, const QString &text, bool adult,
                          const CardFitCheck &fits = {});
     // Deletes the card and returns what it held (id, time and count included) for `restore`;
@@ -75,8 +77,11 @@ public:
     // What importing the file's cards would add (for the confirmation). Changes nothing.
     OwnCardImportPlan planImport(const CardFileContents &contents);
     // Adds every new card of the file in one save, or none; `NoCards` for a file without
-    // cards. New cards start with a show count of 0.
-    OwnCardImportResult importCards(const CardFileContents &contents);
+    // cards. New cards start at the show count `startingCount` gives for their kind (none:
+    // 0), as a card the player writes does.
+    using StartingCount = std::function<qint32(OwnCardKind)>;
+    OwnCardImportResult importCards(const CardFileContents &contents,
+                                    const StartingCount &startingCount = {});
 
     // The cards of one kind, or of both, for sharing (oldest first, as they were written).
     CardFileContents exportContents(std::optional<OwnCardKind> kind = std::nullopt);

@@ -496,12 +496,8 @@ bool OwnCardsViewController::saveCard()
     } else {
         // Taken before the card is in the deck, where its own count would be the lowest.
         const qint32 start = GameDeck::startingShowCount(cardKind);
-        const OwnCardChange change = own.add(cardKind, text, adult, fit->check());
+        const OwnCardChange change = own.add(cardKind, text, adult, fit->check(), start);
         error = change.error;
-        if (change.card && start > 0) {
-            change.card->setShow_count(start);
-            own.update(change.card, change.card->text(), change.card->isAdult());
-        }
         if (change.card)
             AnalyticsHelper::logEvent(events::ownCardAdded, {{events::kind, kindValue(cardKind)}});
     }

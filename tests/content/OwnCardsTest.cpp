@@ -286,13 +286,18 @@ TEST_F(OwnCardsTest, AnImportAddsOnlyNewCardsAndAllOrNothing)
     relaunch();
     EXPECT_EQ(OwnCards().count(OwnCardKind::Punishment), 0);
 
-    const OwnCardImportResult result = OwnCards().importCards(file);
+    // New cards start where the deck of their kind stands, as a card written by hand does.
+    const OwnCardImportResult result = OwnCards().importCards(
+        file, [](OwnCardKind kind) { return kind == OwnCardKind::Statement ? 7 : 3; });
     EXPECT_FALSE(result.problem);
     EXPECT_EQ(result.added, 2);
     EXPECT_EQ(result.alreadyThere, 2);
     relaunch();
     EXPECT_EQ(OwnCards().count(OwnCardKind::Statement), 2);
     EXPECT_EQ(OwnCards().count(OwnCardKind::Punishment), 1);
+    EXPECT_EQ(OwnCards().cards(OwnCardKind::Statement).front()->show_count(), 7);
+    EXPECT_EQ(OwnCards().cards(OwnCardKind::Statement).back()->show_count(), 0); // written earlier
+    EXPECT_EQ(OwnCards().cards(OwnCardKind::Punishment).front()->show_count(), 3);
     EXPECT_EQ(OwnCards().importCards(file).added, 0); // a second import adds nothing
     EXPECT_EQ(OwnCards().importCards(CardFileContents{}).problem.error, CardFileError::NoCards);
 }
