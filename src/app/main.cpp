@@ -388,11 +388,16 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "vexlo: --edit-own-cards takes a number of changes\n");
             return 2;
         }
+        // Cards are measured on the game's card, in its font: the font configuration must be
+        // read first, or Qt reads it again beside the thread that is reading it.
+        fontsReady.wait();
         return editOwnCardsWithoutWindow(data, resources, edits);
     }
-    if (parser.isSet(importCards))
+    if (parser.isSet(importCards)) {
+        fontsReady.wait();
         return importCardsWithoutWindow(data, resources,
                                         QFileInfo(parser.value(importCards)).absoluteFilePath());
+    }
 
     // One running copy per data directory, decided before the store or the settings are
     // opened: a second start hands over to the first and ends.
