@@ -213,7 +213,8 @@ int main(int argc, char **argv)
         qputenv("QT_SCALE_FACTOR", "2");
     QApplication app(argc, argv);
     installSystemFont();
-    const int cards = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    // Two hundred deals of each kind: the p99 of sixty would be their second-slowest.
+    const int cards = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
 
     QTemporaryDir temp;
     auto clock = std::make_unique<BenchClock>();

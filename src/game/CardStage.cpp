@@ -24,6 +24,16 @@
 #include <vector>
 
 namespace vexlo {
+
+// A copy of the upright picture under a part, made with the card ahead of its deal: a copy
+// made at the deal would write to fresh memory, which is slow to come by on some systems.
+struct Patch
+{
+    QPointer<QWidget> part;
+    QRect rect;
+    QImage piece;
+};
+
 namespace {
 
 int &renderCounter()
@@ -195,13 +205,46 @@ Turned turn(const QImage &upright, const QSizeF &cardSize, const QRectF &bounds,
     return turned;
 }
 
+// The pixels of `piece` (a copy of `whole` from `at`, painted over since) that differ from
+// `whole`, as a rectangle in `piece`.
+QRect changedPixels(const QImage &piece, const QImage &whole, const QPoint &at)
+{
+    int top = piece.height(), bottom = -1, left = piece.width(), right = -1;
+    for (int y = 0; y < piece.height(); ++y) {
+        const auto *now = reinterpret_cast<const QRgb *>(piece.constScanLine(y));
+        const auto *before = reinterpret_cast<const QRgb *>(whole.constScanLine(at.y() + y)) + at.x();
+        if (std::equal(now, now + piece.width(), before))
+            continue;
+        top = std::min(top, y);
+        bottom = y;
+        int first = 0;
+        while (now[first] == before[first])
+            ++first;
+        int last = piece.width() - 1;
+        while (now[last] == before[last])
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The patch of a card's upright picture under one of its parts, in the picture's pixels.
+QRect patchUnder(const CardTextView &card, const QWidget &part, const QImage &upright, qreal dpr)
+{
+    const QPointF uprightOrigin = QPointF(uprightPixels(card.size(), dpr).topLeft()) / dpr;
+    const QRectF inCard(QPointF(part.mapTo(&card, QPoint())), QSizeF(part.size()));
+    return QRectF((inCard.topLeft() - uprightOrigin) * dpr, inCard.size() * dpr).toAlignedRect() &
+           upright.rect();
+}
+
 // Paints a dealt card's picture and text onto its turned picture, made before they were
 // set. Each part is painted upright over its own patch of the upright picture it was turned
 // from (the card's face, a shadow), and the patch is turned the same way as the whole was:
 // the pixels come out as if the whole card had been turned with them, for the price of the
 // two patches.
 void paintPartsTurned(CardTextView &card, const QImage &upright, Turned &turned,
-                      const QTransform &linear, qreal dpr)
+                      const QTransform &linear, qreal dpr, std::vector<Patch> &copied)
 {
     const QSizeF cardSize = card.size();
     const QPointF uprightOrigin = QPointF(uprightPixels(cardSize, dpr).topLeft()) / dpr;
@@ -211,12 +254,13 @@ void paintPartsTurned(CardTextView &card, const QImage &upright, Turned &turned,
     p.setTransform(linear, true);
     for (QWidget *part : dealtParts(card)) {
         const QRectF inCard(QPointF(part->mapTo(&card, QPoint())), QSizeF(part->size()));
-        const QRect patch =
-            QRectF((inCard.topLeft() - uprightOrigin) * dpr, inCard.size() * dpr).toAlignedRect() &
-            upright.rect();
+        const QRect patch = patchUnder(card, *part, upright, dpr);
         if (patch.isEmpty())
             continue;
-        QImage piece = upright.copy(patch);
+        const auto ready = std::find_if(copied.begin(), copied.end(), [&](const Patch &c) {
+            return c.part == part && c.rect == patch;
+        });
+        QImage piece = ready != copied.end() ? std::move(ready->piece) : upright.copy(patch);
         piece.setDevicePixelRatio(dpr);
         {
             QPainter u(&piece);
@@ -224,7 +268,15 @@ void paintPartsTurned(CardTextView &card, const QImage &upright, Turned &turned,
             u.translate(inCard.topLeft() - uprightOrigin - QPointF(patch.topLeft()) / dpr);
             part->render(&u, QPoint(), QRegion(), QWidget::DrawChildren);
         }
-        p.drawImage(QRectF(uprightOrigin + QPointF(patch.topLeft()) / dpr, QSizeF(patch.size()) / dpr), piece);
+        // Only what the part changed is turned (its text, its picture, not the empty face
+        // around them), with two pixels of the face around it for the resampling.
+        const QRect changed = changedPixels(piece, upright, patch.topLeft());
+        if (changed.isEmpty())
+            continue;
+        const QRect drawn = changed.adjusted(-2, -2, 2, 2) & piece.rect();
+        p.drawImage(QRectF(uprightOrigin + QPointF(patch.topLeft() + drawn.topLeft()) / dpr,
+                           QSizeF(drawn.size()) / dpr),
+                    piece, QRectF(drawn));
     }
 }
 
@@ -242,6 +294,7 @@ struct CardShell
     qreal dpr = 0.0;
     QSizeF size;
     std::optional<QColor> shadow;
+    std::vector<Patch> patches;
 
     // Whether the card still looks as it did then, apart from what its deal adds.
     bool isFor(const CardTextView &dealt, qreal pixelRatio) const
@@ -362,7 +415,7 @@ private:
         if (card && shell.isFor(*card, dpr) && shell.isTurnedFor(linear)) {
             // Prepared before the deal at this tilt: only the picture and the text are new.
             Turned turned{std::move(shell.turned), shell.turnedOffset};
-            paintPartsTurned(*card, shell.upright, turned, linear, dpr);
+            paintPartsTurned(*card, shell.upright, turned, linear, dpr, shell.patches);
             shell = {};
             setSprite(std::move(turned), linear, dpr);
             return;
@@ -454,9 +507,13 @@ void CardStage::prepareCard(CardTextView *card)
     const QTransform linear = QTransform().rotate(card->rotation());
     const QRectF bounds = QRectF(QPointF(), size).marginsAdded(shadowMargins());
     Turned turned = turn(upright, size, bounds, linear, dpr);
+    std::vector<Patch> patches;
+    for (QWidget *part : dealtParts(*card))
+        if (const QRect rect = patchUnder(*card, *part, upright, dpr); !rect.isEmpty())
+            patches.push_back({part, rect, upright.copy(rect)});
     prepared = std::make_unique<CardShell>(CardShell{card, std::move(upright), std::move(turned.sprite),
                                                      turned.offset, linear, dpr, size,
-                                                     card->layerShadowColor()});
+                                                     card->layerShadowColor(), std::move(patches)});
 }
 
 void CardStage::addCard(CardTextView *card)
