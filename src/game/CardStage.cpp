@@ -239,10 +239,10 @@ QRect patchUnder(const CardTextView &card, const QWidget &part, const QImage &up
 }
 
 // Paints a dealt card's picture and text onto its turned picture, made before they were
-// set. Each part is painted upright over its own patch of the upright picture it was turned
-// from (the card's face, a shadow), and the patch is turned the same way as the whole was:
-// the pixels come out as if the whole card had been turned with them, for the price of the
-// two patches.
+// set. The text is drawn turned, straight onto the turned face, as text is drawn at any
+// angle. The picture is painted upright over its own patch of the upright picture the card
+// was turned from, and the patch is turned the same way as the whole was: its pixels come
+// out as if the whole card had been turned with them.
 void paintPartsTurned(CardTextView &card, const QImage &upright, Turned &turned,
                       const QTransform &linear, qreal dpr, std::vector<Patch> &copied)
 {
@@ -254,6 +254,14 @@ void paintPartsTurned(CardTextView &card, const QImage &upright, Turned &turned,
     p.setTransform(linear, true);
     for (QWidget *part : dealtParts(card)) {
         const QRectF inCard(QPointF(part->mapTo(&card, QPoint())), QSizeF(part->size()));
+        if (part == card.titleLabel.data()) {
+            // Turning a patch of text costs Qt's helper threads more than drawing it turned.
+            p.save();
+            p.translate(inCard.topLeft());
+            part->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+            p.restore();
+            continue;
+        }
         const QRect patch = patchUnder(card, *part, upright, dpr);
         if (patch.isEmpty())
             continue;
