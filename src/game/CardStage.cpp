@@ -517,8 +517,9 @@ void CardStage::prepareCard(CardTextView *card)
     Turned turned = turn(upright, size, bounds, linear, dpr);
     std::vector<Patch> patches;
     for (QWidget *part : dealtParts(*card))
-        if (const QRect rect = patchUnder(*card, *part, upright, dpr); !rect.isEmpty())
-            patches.push_back({part, rect, upright.copy(rect)});
+        if (part != card->titleLabel.data()) // the text is drawn turned, without a patch
+            if (const QRect rect = patchUnder(*card, *part, upright, dpr); !rect.isEmpty())
+                patches.push_back({part, rect, upright.copy(rect)});
     prepared = std::make_unique<CardShell>(CardShell{card, std::move(upright), std::move(turned.sprite),
                                                      turned.offset, linear, dpr, size,
                                                      card->layerShadowColor(), std::move(patches)});
