@@ -27,7 +27,7 @@ namespace vexlo {
 
 // A copy of the upright picture under a part, made with the card ahead of its deal: a copy
 // made at the deal would write to fresh memory, which is slow to come by on some systems.
-struct Patch
+struct CardPatch
 {
     QPointer<QWidget> part;
     QRect rect;
@@ -244,7 +244,7 @@ QRect patchUnder(const CardTextView &card, const QWidget &part, const QImage &up
 // was turned from, and the patch is turned the same way as the whole was: its pixels come
 // out as if the whole card had been turned with them.
 void paintPartsTurned(CardTextView &card, const QImage &upright, Turned &turned,
-                      const QTransform &linear, qreal dpr, std::vector<Patch> &copied)
+                      const QTransform &linear, qreal dpr, std::vector<CardPatch> &copied)
 {
     const QSizeF cardSize = card.size();
     const QPointF uprightOrigin = QPointF(uprightPixels(cardSize, dpr).topLeft()) / dpr;
@@ -265,7 +265,7 @@ void paintPartsTurned(CardTextView &card, const QImage &upright, Turned &turned,
         const QRect patch = patchUnder(card, *part, upright, dpr);
         if (patch.isEmpty())
             continue;
-        const auto ready = std::find_if(copied.begin(), copied.end(), [&](const Patch &c) {
+        const auto ready = std::find_if(copied.begin(), copied.end(), [&](const CardPatch &c) {
             return c.part == part && c.rect == patch;
         });
         QImage piece = ready != copied.end() ? std::move(ready->piece) : upright.copy(patch);
@@ -302,7 +302,7 @@ struct CardShell
     qreal dpr = 0.0;
     QSizeF size;
     std::optional<QColor> shadow;
-    std::vector<Patch> patches;
+    std::vector<CardPatch> patches;
 
     // Whether the card still looks as it did then, apart from what its deal adds.
     bool isFor(const CardTextView &dealt, qreal pixelRatio) const
@@ -515,7 +515,7 @@ void CardStage::prepareCard(CardTextView *card)
     const QTransform linear = QTransform().rotate(card->rotation());
     const QRectF bounds = QRectF(QPointF(), size).marginsAdded(shadowMargins());
     Turned turned = turn(upright, size, bounds, linear, dpr);
-    std::vector<Patch> patches;
+    std::vector<CardPatch> patches;
     for (QWidget *part : dealtParts(*card))
         if (part != card->titleLabel.data()) // the text is drawn turned, without a patch
             if (const QRect rect = patchUnder(*card, *part, upright, dpr); !rect.isEmpty())
