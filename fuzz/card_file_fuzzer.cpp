@@ -3,7 +3,7 @@
 // blank and fitting), and what it gives, written as the game writes its own copy, must read
 // back the same: otherwise a card would change or go between the store and its copy.
 
-#include "CardFile.h"
+#include "content/CardFile.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -11,15 +11,15 @@
 // depth. Those files are found by a strict scan of the text below and left out of the
 // comparison; every other difference is a fault of the import.
 
-#include "ContentImport.h"
-#include "CoreDataManager.h"
-#include "Environment.h"
-#include "Pack_punish.h"
-#include "Pack_text.h"
-#include "PersistentStore.h"
-#include "Punish.h"
-#include "Text.h"
-#include "TranslateHelper.h"
+#include "content/ContentImport.h"
+#include "content/CoreDataManager.h"
+#include "core/Environment.h"
+#include "content/Pack_punish.h"
+#include "content/Pack_text.h"
+#include "content/PersistentStore.h"
+#include "content/Punish.h"
+#include "content/Text.h"
+#include "languages/TranslateHelper.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -2,7 +2,7 @@
 // gives, written back as the store writes it on every change, must read back the same:
 // otherwise a value read from a file would change or go at the next write.
 
-#include "UserDefaults.h"
+#include "core/UserDefaults.h"
 
 #include <QDateTime>
 

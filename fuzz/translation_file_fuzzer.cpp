@@ -1,7 +1,7 @@
 // The translation file reader: the input is read as a translation file is at every launch
 // and language change.
 
-#include "TranslateHelper.h"
+#include "languages/TranslateHelper.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CardSharing.h"
-#include "PushMessagingClient.h"
-#include "TrackingAuthorization.h"
-#include "Window.h"
+#include "app/CardSharing.h"
+#include "services/PushMessagingClient.h"
+#include "screens/TrackingAuthorization.h"
+#include "screens/Window.h"
 
 #include <QObject>
 #include <QPointer>

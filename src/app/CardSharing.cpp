@@ -1,14 +1,14 @@
-#include "CardSharing.h"
+#include "app/CardSharing.h"
 
-#include "Alert.h"
-#include "AlertController.h"
-#include "AnalyticsEvents.h"
-#include "AnalyticsHelper.h"
-#include "GameDeck.h"
-#include "OwnCards.h"
-#include "TranslateHelper.h"
-#include "Window.h"
-#include "WindowHost.h"
+#include "ui/Alert.h"
+#include "screens/AlertController.h"
+#include "services/AnalyticsEvents.h"
+#include "services/AnalyticsHelper.h"
+#include "game/GameDeck.h"
+#include "content/OwnCards.h"
+#include "languages/TranslateHelper.h"
+#include "screens/Window.h"
+#include "screens/WindowHost.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,11 +1,11 @@
-#include "ScriptedPlay.h"
+#include "app/ScriptedPlay.h"
 
-#include "AnalyticsHelper.h"
-#include "CardTextView.h"
-#include "GameViewController.h"
-#include "MenuViewController.h"
-#include "NavigationController.h"
-#include "Window.h"
+#include "services/AnalyticsHelper.h"
+#include "game/CardTextView.h"
+#include "game/GameViewController.h"
+#include "menu/MenuViewController.h"
+#include "screens/NavigationController.h"
+#include "screens/Window.h"
 
 #include <cstdio>
 

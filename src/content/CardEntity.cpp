@@ -1,4 +1,4 @@
-#include "CardEntity.h"
+#include "content/CardEntity.h"
 
 namespace vexlo {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ManagedObject.h"
+#include "content/ManagedObject.h"
 
 #include <QString>
 

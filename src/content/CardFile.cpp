@@ -1,6 +1,6 @@
-#include "CardFile.h"
+#include "content/CardFile.h"
 
-#include "TranslateHelper.h"
+#include "languages/TranslateHelper.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,13 +1,13 @@
-#include "ContentImport.h"
+#include "content/ContentImport.h"
 
-#include "CoreDataManager.h"
-#include "Defaults.h"
-#include "Environment.h"
-#include "Pack_punish.h"
-#include "Pack_text.h"
-#include "Punish.h"
-#include "Text.h"
-#include "TranslateHelper.h"
+#include "content/CoreDataManager.h"
+#include "settings/Defaults.h"
+#include "core/Environment.h"
+#include "content/Pack_punish.h"
+#include "content/Pack_text.h"
+#include "content/Punish.h"
+#include "content/Text.h"
+#include "languages/TranslateHelper.h"
 
 #include <QFile>
 #include <QtDebug>

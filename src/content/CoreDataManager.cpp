@@ -1,14 +1,14 @@
-#include "CoreDataManager.h"
+#include "content/CoreDataManager.h"
 
-#include "Environment.h"
-#include "OwnCards.h"
-#include "OwnPack.h"
-#include "OwnPunish.h"
-#include "OwnText.h"
-#include "Pack_punish.h"
-#include "Pack_text.h"
-#include "Punish.h"
-#include "Text.h"
+#include "core/Environment.h"
+#include "content/OwnCards.h"
+#include "content/OwnPack.h"
+#include "content/OwnPunish.h"
+#include "content/OwnText.h"
+#include "content/Pack_punish.h"
+#include "content/Pack_text.h"
+#include "content/Punish.h"
+#include "content/Text.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "EntityDescription.h"
-#include "ManagedObjectContext.h"
-#include "PersistentStore.h"
+#include "content/EntityDescription.h"
+#include "content/ManagedObjectContext.h"
+#include "content/PersistentStore.h"
 
 #include <QString>
 

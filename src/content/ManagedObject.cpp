@@ -1,6 +1,6 @@
-#include "ManagedObject.h"
+#include "content/ManagedObject.h"
 
-#include "ManagedObjectContext.h"
+#include "content/ManagedObjectContext.h"
 
 namespace vexlo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EntityDescription.h"
+#include "content/EntityDescription.h"
 
 #include <QVariant>
 

@@ -1,6 +1,6 @@
-#include "ManagedObjectContext.h"
+#include "content/ManagedObjectContext.h"
 
-#include "PersistentStore.h"
+#include "content/PersistentStore.h"
 
 #include <QStringEncoder>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ManagedObject.h"
-#include "Predicate.h"
-#include "StoreError.h"
+#include "content/ManagedObject.h"
+#include "content/Predicate.h"
+#include "content/StoreError.h"
 
 #include <QHash>
 

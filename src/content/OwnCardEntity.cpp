@@ -1,4 +1,4 @@
-#include "OwnCardEntity.h"
+#include "content/OwnCardEntity.h"
 
 namespace vexlo {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CardEntity.h"
-#include "CardFile.h"
+#include "content/CardEntity.h"
+#include "content/CardFile.h"
 
 #include <QDateTime>
 

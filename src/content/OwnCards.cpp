@@ -1,9 +1,9 @@
-#include "OwnCards.h"
+#include "content/OwnCards.h"
 
-#include "CoreDataManager.h"
-#include "OwnPack.h"
-#include "OwnPunish.h"
-#include "OwnText.h"
+#include "content/CoreDataManager.h"
+#include "content/OwnPack.h"
+#include "content/OwnPunish.h"
+#include "content/OwnText.h"
 
 #include <QDir>
 #include <QFile>

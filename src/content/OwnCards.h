@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CardFile.h"
+#include "content/CardFile.h"
 
 #include <QString>
 

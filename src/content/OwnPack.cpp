@@ -1,6 +1,6 @@
-#include "OwnPack.h"
+#include "content/OwnPack.h"
 
-#include "ManagedObjectContext.h"
+#include "content/ManagedObjectContext.h"
 
 namespace vexlo {
 

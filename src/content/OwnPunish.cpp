@@ -1,6 +1,6 @@
-#include "OwnPunish.h"
+#include "content/OwnPunish.h"
 
-#include "ManagedObjectContext.h"
+#include "content/ManagedObjectContext.h"
 
 namespace vexlo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OwnCardEntity.h"
+#include "content/OwnCardEntity.h"
 
 namespace vexlo {
 

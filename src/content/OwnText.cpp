@@ -1,6 +1,6 @@
-#include "OwnText.h"
+#include "content/OwnText.h"
 
-#include "ManagedObjectContext.h"
+#include "content/ManagedObjectContext.h"
 
 namespace vexlo {
 

@@ -1,4 +1,4 @@
-#include "PackEntity.h"
+#include "content/PackEntity.h"
 
 namespace vexlo {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ManagedObject.h"
-#include "PackData.h"
+#include "content/ManagedObject.h"
+#include "content/PackData.h"
 
 namespace vexlo {
 

@@ -1,7 +1,7 @@
-#include "Pack_punish.h"
+#include "content/Pack_punish.h"
 
-#include "CoreDataManager.h"
-#include "ManagedObjectContext.h"
+#include "content/CoreDataManager.h"
+#include "content/ManagedObjectContext.h"
 
 namespace vexlo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PackEntity.h"
+#include "content/PackEntity.h"
 
 namespace vexlo {
 

@@ -1,7 +1,7 @@
-#include "Pack_text.h"
+#include "content/Pack_text.h"
 
-#include "CoreDataManager.h"
-#include "ManagedObjectContext.h"
+#include "content/CoreDataManager.h"
+#include "content/ManagedObjectContext.h"
 
 namespace vexlo {
 

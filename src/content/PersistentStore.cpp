@@ -1,4 +1,4 @@
-#include "PersistentStore.h"
+#include "content/PersistentStore.h"
 
 #include <QFile>
 #include <QSet>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EntityDescription.h"
-#include "StoreError.h"
+#include "content/EntityDescription.h"
+#include "content/StoreError.h"
 
 #include <QHash>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "Predicate.h"
+#include "content/Predicate.h"
 
-#include "EntityDescription.h"
-#include "ManagedObject.h"
+#include "content/EntityDescription.h"
+#include "content/ManagedObject.h"
 
 namespace vexlo {
 

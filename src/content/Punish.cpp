@@ -1,7 +1,7 @@
-#include "Punish.h"
+#include "content/Punish.h"
 
-#include "CoreDataManager.h"
-#include "ManagedObjectContext.h"
+#include "content/CoreDataManager.h"
+#include "content/ManagedObjectContext.h"
 
 namespace vexlo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CardEntity.h"
+#include "content/CardEntity.h"
 
 namespace vexlo {
 

@@ -1,4 +1,4 @@
-#include "StoreError.h"
+#include "content/StoreError.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
-#include "Text.h"
+#include "content/Text.h"
 
-#include "CoreDataManager.h"
-#include "ManagedObjectContext.h"
+#include "content/CoreDataManager.h"
+#include "content/ManagedObjectContext.h"
 
 namespace vexlo {
 

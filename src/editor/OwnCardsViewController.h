@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CardFile.h"
-#include "DefaultViewController.h"
+#include "content/CardFile.h"
+#include "ui/DefaultViewController.h"
 
 #include <QPointer>
 

@@ -1,12 +1,12 @@
-#include "CardStage.h"
+#include "game/CardStage.h"
 
-#include "CardTextView.h"
-#include "CardTitleLabel.h"
-#include "DefaultButton.h"
-#include "ImageView.h"
-#include "ShadowEffect.h"
-#include "StandardShadow.h"
-#include "WindowHost.h"
+#include "game/CardTextView.h"
+#include "game/CardTitleLabel.h"
+#include "ui/DefaultButton.h"
+#include "views/ImageView.h"
+#include "views/ShadowEffect.h"
+#include "ui/StandardShadow.h"
+#include "screens/WindowHost.h"
 
 #include <QApplication>
 #include <QGraphicsProxyWidget>

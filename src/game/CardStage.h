@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SwipeGestureRecognizer.h"
+#include "game/SwipeGestureRecognizer.h"
 
 #include <QGraphicsView>
 #include <QList>

@@ -1,9 +1,9 @@
-#include "CardTextFit.h"
+#include "game/CardTextFit.h"
 
-#include "CardTextView.h"
-#include "CardTitleLabel.h"
-#include "GameViewController.h"
-#include "TranslateHelper.h"
+#include "game/CardTextView.h"
+#include "game/CardTitleLabel.h"
+#include "game/GameViewController.h"
+#include "languages/TranslateHelper.h"
 
 namespace vexlo {
 namespace {

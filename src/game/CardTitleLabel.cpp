@@ -1,4 +1,4 @@
-#include "CardTitleLabel.h"
+#include "game/CardTitleLabel.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

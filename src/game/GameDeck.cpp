@@ -1,15 +1,15 @@
-#include "GameDeck.h"
+#include "game/GameDeck.h"
 
-#include "CoreDataManager.h"
-#include "Defaults.h"
-#include "Environment.h"
-#include "OwnPack.h"
-#include "OwnPunish.h"
-#include "OwnText.h"
-#include "Pack_punish.h"
-#include "Pack_text.h"
-#include "Punish.h"
-#include "Text.h"
+#include "content/CoreDataManager.h"
+#include "settings/Defaults.h"
+#include "core/Environment.h"
+#include "content/OwnPack.h"
+#include "content/OwnPunish.h"
+#include "content/OwnText.h"
+#include "content/Pack_punish.h"
+#include "content/Pack_text.h"
+#include "content/Punish.h"
+#include "content/Text.h"
 
 #include <algorithm>
 #include <limits>

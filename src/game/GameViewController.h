@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DefaultViewController.h"
-#include "GameDeck.h"
-#include "KeyRepeat.h"
+#include "ui/DefaultViewController.h"
+#include "game/GameDeck.h"
+#include "ui/KeyRepeat.h"
 
 #include <QImage>
 #include <QList>

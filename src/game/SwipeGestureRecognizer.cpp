@@ -1,4 +1,4 @@
-#include "SwipeGestureRecognizer.h"
+#include "game/SwipeGestureRecognizer.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
-#include "TranslateHelper.h"
+#include "languages/TranslateHelper.h"
 
-#include "Defaults.h"
-#include "Environment.h"
+#include "settings/Defaults.h"
+#include "core/Environment.h"
 
 #include <QFile>
 #include <QJsonDocument>

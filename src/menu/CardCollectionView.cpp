@@ -1,7 +1,7 @@
-#include "CardCollectionView.h"
+#include "menu/CardCollectionView.h"
 
-#include "Animation.h"
-#include "Environment.h"
+#include "views/Animation.h"
+#include "core/Environment.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
-#include "CardItemProtocol.h"
+#include "menu/CardItemProtocol.h"
 
-#include "CardEntity.h"
+#include "content/CardEntity.h"
 
 namespace vexlo {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppLanguage.h"
-#include "DefaultViewController.h"
+#include "languages/AppLanguage.h"
+#include "ui/DefaultViewController.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,9 +1,9 @@
-#include "CountryFlagView.h"
+#include "menu/CountryFlagView.h"
 
-#include "AppLanguage.h"
-#include "Fonts.h"
-#include "Image.h"
-#include "ImageView.h"
+#include "languages/AppLanguage.h"
+#include "ui/Fonts.h"
+#include "views/Image.h"
+#include "views/ImageView.h"
 
 #include <QKeyEvent>
 #include <QLabel>

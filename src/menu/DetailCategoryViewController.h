@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CardItemProtocol.h"
-#include "DefaultViewController.h"
-#include "LayoutConstraint.h"
-#include "MenuDisplayType.h"
+#include "menu/CardItemProtocol.h"
+#include "ui/DefaultViewController.h"
+#include "menu/LayoutConstraint.h"
+#include "menu/MenuDisplayType.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,10 +1,10 @@
-#include "MenuCategoryTableViewCell.h"
+#include "menu/MenuCategoryTableViewCell.h"
 
-#include "Button.h"
-#include "Fonts.h"
-#include "ImageView.h"
-#include "PackData.h"
-#include "Palette.h"
+#include "views/Button.h"
+#include "ui/Fonts.h"
+#include "views/ImageView.h"
+#include "content/PackData.h"
+#include "ui/Palette.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>

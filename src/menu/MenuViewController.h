@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MenuDisplayType.h"
-#include "ViewController.h"
+#include "menu/MenuDisplayType.h"
+#include "screens/ViewController.h"
 
 #include <QList>
 #include <QPointer>

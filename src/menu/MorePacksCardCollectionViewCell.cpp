@@ -1,6 +1,6 @@
-#include "MorePacksCardCollectionViewCell.h"
+#include "menu/MorePacksCardCollectionViewCell.h"
 
-#include "Fonts.h"
+#include "ui/Fonts.h"
 
 #include <QLabel>
 

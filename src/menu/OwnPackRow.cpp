@@ -1,8 +1,8 @@
-#include "OwnPackRow.h"
+#include "menu/OwnPackRow.h"
 
-#include "OwnCards.h"
-#include "OwnPack.h"
-#include "TranslateHelper.h"
+#include "content/OwnCards.h"
+#include "content/OwnPack.h"
+#include "languages/TranslateHelper.h"
 
 namespace vexlo {
 

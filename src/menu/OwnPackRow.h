@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CardFile.h"
-#include "PackData.h"
+#include "content/CardFile.h"
+#include "content/PackData.h"
 
 namespace vexlo {
 

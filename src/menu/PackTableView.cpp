@@ -1,7 +1,7 @@
-#include "PackTableView.h"
+#include "menu/PackTableView.h"
 
-#include "Button.h"
-#include "MenuCategoryTableViewCell.h"
+#include "views/Button.h"
+#include "menu/MenuCategoryTableViewCell.h"
 
 #include <QPalette>
 

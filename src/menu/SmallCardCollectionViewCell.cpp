@@ -1,11 +1,11 @@
-#include "SmallCardCollectionViewCell.h"
+#include "menu/SmallCardCollectionViewCell.h"
 
-#include "CardItemProtocol.h"
-#include "Environment.h"
-#include "Fonts.h"
-#include "ImageView.h"
-#include "RandomSource.h"
-#include "TranslateHelper.h"
+#include "menu/CardItemProtocol.h"
+#include "core/Environment.h"
+#include "ui/Fonts.h"
+#include "views/ImageView.h"
+#include "core/RandomSource.h"
+#include "languages/TranslateHelper.h"
 
 #include <QLabel>
 #include <QTextLayout>

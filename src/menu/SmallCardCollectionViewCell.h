@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LayoutConstraint.h"
-#include "View.h"
+#include "menu/LayoutConstraint.h"
+#include "views/View.h"
 
 #include <QPointer>
 

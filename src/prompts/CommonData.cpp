@@ -1,13 +1,13 @@
-#include "CommonData.h"
+#include "prompts/CommonData.h"
 
-#include "Animation.h"
-#include "Defaults.h"
-#include "Environment.h"
-#include "Links.h"
-#include "NavigationController.h"
-#include "RateAppView.h"
-#include "ScreenGlobals.h"
-#include "Window.h"
+#include "views/Animation.h"
+#include "settings/Defaults.h"
+#include "core/Environment.h"
+#include "screens/Links.h"
+#include "screens/NavigationController.h"
+#include "prompts/RateAppView.h"
+#include "ui/ScreenGlobals.h"
+#include "screens/Window.h"
 
 namespace vexlo {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Button.h"
-#include "FittingLabel.h"
-#include "ViewController.h"
+#include "views/Button.h"
+#include "views/FittingLabel.h"
+#include "screens/ViewController.h"
 
 #include <QPointer>
 #include <QString>

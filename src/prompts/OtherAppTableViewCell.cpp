@@ -1,9 +1,9 @@
-#include "OtherAppTableViewCell.h"
+#include "prompts/OtherAppTableViewCell.h"
 
-#include "FittingLabel.h"
-#include "Fonts.h"
-#include "ImageView.h"
-#include "Palette.h"
+#include "views/FittingLabel.h"
+#include "ui/Fonts.h"
+#include "views/ImageView.h"
+#include "ui/Palette.h"
 
 #include <algorithm>
 

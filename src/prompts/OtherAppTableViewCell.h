@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ImageView.h"
-#include "View.h"
+#include "views/ImageView.h"
+#include "views/View.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "OtherAppsTableView.h"
+#include "prompts/OtherAppsTableView.h"
 
-#include "OtherAppTableViewCell.h"
+#include "prompts/OtherAppTableViewCell.h"
 
 #include <QEvent>
 #include <QMouseEvent>

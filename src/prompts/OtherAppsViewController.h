@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CustomNavigationBar.h"
-#include "OtherApp.h"
-#include "OtherAppsTableView.h"
-#include "ViewController.h"
+#include "ui/CustomNavigationBar.h"
+#include "prompts/OtherApp.h"
+#include "prompts/OtherAppsTableView.h"
+#include "screens/ViewController.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "PagingCollectionView.h"
+#include "prompts/PagingCollectionView.h"
 
-#include "Animation.h"
-#include "Environment.h"
+#include "views/Animation.h"
+#include "core/Environment.h"
 
 #include <QMouseEvent>
 #include <QWheelEvent>

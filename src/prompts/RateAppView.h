@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Button.h"
-#include "DefaultButton.h"
-#include "FittingLabel.h"
-#include "View.h"
+#include "views/Button.h"
+#include "ui/DefaultButton.h"
+#include "views/FittingLabel.h"
+#include "views/View.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,10 +1,10 @@
-#include "RuleCollectionViewCell.h"
+#include "prompts/RuleCollectionViewCell.h"
 
-#include "Device.h"
-#include "Fonts.h"
-#include "Image.h"
-#include "ImageView.h"
-#include "Palette.h"
+#include "core/Device.h"
+#include "ui/Fonts.h"
+#include "views/Image.h"
+#include "views/ImageView.h"
+#include "ui/Palette.h"
 
 #include <QLabel>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DefaultViewController.h"
-#include "KeyRepeat.h"
+#include "ui/DefaultViewController.h"
+#include "ui/KeyRepeat.h"
 
 #include <QPointer>
 #include <QSizeF>

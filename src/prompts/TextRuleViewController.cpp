@@ -1,16 +1,16 @@
-#include "TextRuleViewController.h"
+#include "prompts/TextRuleViewController.h"
 
-#include "Button.h"
-#include "ButtonTitles.h"
-#include "CustomNavigationBar.h"
-#include "DeviceTerms.h"
-#include "Environment.h"
-#include "Fonts.h"
-#include "KeyboardFocus.h"
-#include "Links.h"
-#include "NavigationController.h"
-#include "Palette.h"
-#include "TranslateHelper.h"
+#include "views/Button.h"
+#include "ui/ButtonTitles.h"
+#include "ui/CustomNavigationBar.h"
+#include "ui/DeviceTerms.h"
+#include "core/Environment.h"
+#include "ui/Fonts.h"
+#include "ui/KeyboardFocus.h"
+#include "screens/Links.h"
+#include "screens/NavigationController.h"
+#include "ui/Palette.h"
+#include "languages/TranslateHelper.h"
 
 #include <QKeyEvent>
 #include <QScrollBar>

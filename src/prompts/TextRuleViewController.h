@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DefaultViewController.h"
+#include "ui/DefaultViewController.h"
 
 #include <QPointer>
 #include <QString>

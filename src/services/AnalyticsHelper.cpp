@@ -1,7 +1,7 @@
-#include "AnalyticsHelper.h"
+#include "services/AnalyticsHelper.h"
 
-#include "Environment.h"
-#include "ServicesClient.h"
+#include "core/Environment.h"
+#include "services/ServicesClient.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,8 +1,8 @@
-#include "RemoteConfigHelper.h"
+#include "services/RemoteConfigHelper.h"
 
-#include "Environment.h"
-#include "NotificationCenter.h"
-#include "ServicesClient.h"
+#include "core/Environment.h"
+#include "core/NotificationCenter.h"
+#include "services/ServicesClient.h"
 
 namespace vexlo {
 

@@ -1,7 +1,7 @@
-#include "Defaults.h"
+#include "settings/Defaults.h"
 
-#include "Environment.h"
-#include "UserDefaults.h"
+#include "core/Environment.h"
+#include "core/UserDefaults.h"
 
 #include <QSet>
 #include <QStringList>

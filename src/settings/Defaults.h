@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WindowPlace.h"
+#include "core/WindowPlace.h"
 
 #include <QDateTime>
 #include <QString>

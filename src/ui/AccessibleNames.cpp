@@ -1,6 +1,6 @@
-#include "AccessibleNames.h"
+#include "ui/AccessibleNames.h"
 
-#include "Defaults.h"
+#include "settings/Defaults.h"
 
 namespace vexlo {
 namespace {

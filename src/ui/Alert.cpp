@@ -1,7 +1,7 @@
-#include "Alert.h"
+#include "ui/Alert.h"
 
-#include "AlertController.h"
-#include "TranslateHelper.h"
+#include "screens/AlertController.h"
+#include "languages/TranslateHelper.h"
 
 namespace vexlo {
 

@@ -1,4 +1,4 @@
-#include "ArcView.h"
+#include "ui/ArcView.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "ButtonTitles.h"
+#include "ui/ButtonTitles.h"
 
-#include "Button.h"
+#include "views/Button.h"
 
 namespace vexlo {
 

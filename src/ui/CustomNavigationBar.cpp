@@ -1,12 +1,12 @@
-#include "CustomNavigationBar.h"
+#include "ui/CustomNavigationBar.h"
 
-#include "Button.h"
-#include "DeviceTerms.h"
-#include "Fonts.h"
-#include "Image.h"
-#include "Palette.h"
-#include "ShadowEffect.h"
-#include "TranslateHelper.h"
+#include "views/Button.h"
+#include "ui/DeviceTerms.h"
+#include "ui/Fonts.h"
+#include "views/Image.h"
+#include "ui/Palette.h"
+#include "views/ShadowEffect.h"
+#include "languages/TranslateHelper.h"
 
 #include <QLabel>
 

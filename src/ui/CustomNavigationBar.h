@@ -1,6 +1,6 @@
 #pragma once
 
-#include "View.h"
+#include "views/View.h"
 
 #include <QLabel>
 #include <QPointer>

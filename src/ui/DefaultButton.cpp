@@ -1,7 +1,7 @@
-#include "DefaultButton.h"
+#include "ui/DefaultButton.h"
 
-#include "Fonts.h"
-#include "Palette.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
 
 namespace vexlo {
 

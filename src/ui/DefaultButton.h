@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Button.h"
+#include "views/Button.h"
 
 namespace vexlo {
 

@@ -1,4 +1,4 @@
-#include "DefaultPageControl.h"
+#include "ui/DefaultPageControl.h"
 
 #include <QtDebug>
 

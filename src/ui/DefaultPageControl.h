@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageControl.h"
+#include "views/PageControl.h"
 
 namespace vexlo {
 

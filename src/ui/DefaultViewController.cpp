@@ -1,8 +1,8 @@
-#include "DefaultViewController.h"
+#include "ui/DefaultViewController.h"
 
-#include "Image.h"
-#include "ImageView.h"
-#include "Palette.h"
+#include "views/Image.h"
+#include "views/ImageView.h"
+#include "ui/Palette.h"
 
 namespace vexlo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ViewController.h"
+#include "screens/ViewController.h"
 
 namespace vexlo {
 

@@ -1,6 +1,6 @@
-#include "DeviceTerms.h"
+#include "ui/DeviceTerms.h"
 
-#include "Device.h"
+#include "core/Device.h"
 
 namespace vexlo {
 

@@ -1,6 +1,6 @@
-#include "FocusRing.h"
+#include "ui/FocusRing.h"
 
-#include "Palette.h"
+#include "ui/Palette.h"
 
 #include <QApplication>
 #include <QFocusEvent>

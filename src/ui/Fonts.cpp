@@ -1,7 +1,7 @@
-#include "Fonts.h"
+#include "ui/Fonts.h"
 
-#include "Environment.h"
-#include "SystemFont.h"
+#include "core/Environment.h"
+#include "views/SystemFont.h"
 
 #include <QFontDatabase>
 #include <QHash>

@@ -1,8 +1,8 @@
-#include "KeyboardFocus.h"
+#include "ui/KeyboardFocus.h"
 
-#include "NavigationController.h"
-#include "ViewController.h"
-#include "Window.h"
+#include "screens/NavigationController.h"
+#include "screens/ViewController.h"
+#include "screens/Window.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "ParallelogramView.h"
+#include "ui/ParallelogramView.h"
 
 #include <QPainter>
 

@@ -1,8 +1,8 @@
-#include "ScreenGlobals.h"
+#include "ui/ScreenGlobals.h"
 
-#include "Device.h"
-#include "Environment.h"
-#include "Storyboard.h"
+#include "core/Device.h"
+#include "core/Environment.h"
+#include "screens/Storyboard.h"
 
 #include <QSize>
 

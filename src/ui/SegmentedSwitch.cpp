@@ -1,8 +1,8 @@
-#include "SegmentedSwitch.h"
+#include "ui/SegmentedSwitch.h"
 
-#include "Animation.h"
-#include "Fonts.h"
-#include "ShadowEffect.h"
+#include "views/Animation.h"
+#include "ui/Fonts.h"
+#include "views/ShadowEffect.h"
 
 #include <QFontMetricsF>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "StandardShadow.h"
+#include "ui/StandardShadow.h"
 
-#include "Animation.h"
-#include "ShadowEffect.h"
+#include "views/Animation.h"
+#include "views/ShadowEffect.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "LoopbackHttpServer.h"
-#include "SingleInstance.h"
-#include "TranslateHelper.h"
+#include "app/SingleInstance.h"
+#include "languages/TranslateHelper.h"
 #include "VexloTest.h"
 
 #include <QDeadlineTimer>

@@ -1,10 +1,10 @@
-#include "AppDelegate.h"
-#include "CoreDataManager.h"
-#include "Defaults.h"
-#include "Pack_text.h"
-#include "ServicesClient.h"
-#include "Text.h"
-#include "TranslateHelper.h"
+#include "app/AppDelegate.h"
+#include "content/CoreDataManager.h"
+#include "settings/Defaults.h"
+#include "content/Pack_text.h"
+#include "services/ServicesClient.h"
+#include "content/Text.h"
+#include "languages/TranslateHelper.h"
 #include "VexloTest.h"
 
 #include <QDir>

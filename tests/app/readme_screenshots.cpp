@@ -6,22 +6,22 @@
 // puts them in docs/screenshots). Without a folder it renders into a temporary one and only
 // checks that every picture came out (the test suite runs it that way).
 
-#include "AppDelegate.h"
-#include "Environment.h"
-#include "GameViewController.h"
+#include "app/AppDelegate.h"
+#include "core/Environment.h"
+#include "game/GameViewController.h"
 #include "ManualClock.h"
-#include "MenuViewController.h"
-#include "NavigationController.h"
-#include "NotificationAuthorization.h"
+#include "menu/MenuViewController.h"
+#include "screens/NavigationController.h"
+#include "screens/NotificationAuthorization.h"
 #include "OffscreenApplication.h"
-#include "OwnCards.h"
-#include "OwnCardsViewController.h"
-#include "PackTableView.h"
+#include "content/OwnCards.h"
+#include "editor/OwnCardsViewController.h"
+#include "menu/PackTableView.h"
 #include "Screenshot.h"
-#include "Storyboard.h"
+#include "screens/Storyboard.h"
 #include "TestRandom.h"
-#include "TranslateHelper.h"
-#include "Window.h"
+#include "languages/TranslateHelper.h"
+#include "screens/Window.h"
 
 #include <QApplication>
 #include <QDir>

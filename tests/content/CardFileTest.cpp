@@ -1,7 +1,7 @@
-#include "CardFile.h"
+#include "content/CardFile.h"
 
-#include "Defaults.h"
-#include "TranslateHelper.h"
+#include "settings/Defaults.h"
+#include "languages/TranslateHelper.h"
 #include "VexloTest.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "CardFile.h"
-#include "OwnCards.h"
+#include "content/CardFile.h"
+#include "content/OwnCards.h"
 #include "VexloTest.h"
 
 #include <QDir>

@@ -1,11 +1,11 @@
-#include "OwnCards.h"
+#include "content/OwnCards.h"
 
-#include "ContentImport.h"
-#include "CoreDataManager.h"
-#include "Defaults.h"
-#include "OwnCardEntity.h"
-#include "Pack_text.h"
-#include "Text.h"
+#include "content/ContentImport.h"
+#include "content/CoreDataManager.h"
+#include "settings/Defaults.h"
+#include "content/OwnCardEntity.h"
+#include "content/Pack_text.h"
+#include "content/Text.h"
 #include "VexloTest.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "CoreDataManager.h"
-#include "Pack_punish.h"
-#include "Pack_text.h"
-#include "Punish.h"
-#include "Text.h"
+#include "content/CoreDataManager.h"
+#include "content/Pack_punish.h"
+#include "content/Pack_text.h"
+#include "content/Punish.h"
+#include "content/Text.h"
 #include "VexloTest.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 // A writer that the kill test starts and kills at random moments: it writes own cards one
 // after another, and every tenth change imports a file of three, and reports the number of
 // cards after each change once its save (store and copy) has returned.
-#include "CoreDataManager.h"
-#include "Environment.h"
-#include "OwnCards.h"
+#include "content/CoreDataManager.h"
+#include "core/Environment.h"
+#include "content/OwnCards.h"
 
 #include <QCoreApplication>
 

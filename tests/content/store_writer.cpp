@@ -1,9 +1,9 @@
 // A writer that the kill test starts and kills at random moments: it fills the store with
 // cards in one save, then keeps raising every card's count to the same value, one save per
 // round, and reports each save once it has returned.
-#include "CoreDataManager.h"
-#include "Environment.h"
-#include "Text.h"
+#include "content/CoreDataManager.h"
+#include "core/Environment.h"
+#include "content/Text.h"
 
 #include <QCoreApplication>
 

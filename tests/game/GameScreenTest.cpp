@@ -1,16 +1,16 @@
 #include "GameScreenTest.h"
 
-#include "CardStage.h"
-#include "CardTextView.h"
-#include "CoreDataManager.h"
-#include "Defaults.h"
-#include "CardTitleLabel.h"
-#include "GameViewController.h"
-#include "NavigationController.h"
-#include "NotificationAuthorization.h"
-#include "Punish.h"
-#include "ServicesClient.h"
-#include "Text.h"
+#include "game/CardStage.h"
+#include "game/CardTextView.h"
+#include "content/CoreDataManager.h"
+#include "settings/Defaults.h"
+#include "game/CardTitleLabel.h"
+#include "game/GameViewController.h"
+#include "screens/NavigationController.h"
+#include "screens/NotificationAuthorization.h"
+#include "content/Punish.h"
+#include "services/ServicesClient.h"
+#include "content/Text.h"
 
 #include <QApplication>
 #include <QDir>

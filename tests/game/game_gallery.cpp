@@ -5,20 +5,20 @@
 // Without a folder it renders into a temporary one and only checks that every picture
 // came out (the test suite runs it that way).
 
-#include "CardTextView.h"
-#include "CoreDataManager.h"
-#include "Defaults.h"
-#include "Device.h"
-#include "Environment.h"
-#include "GameViewController.h"
+#include "game/CardTextView.h"
+#include "content/CoreDataManager.h"
+#include "settings/Defaults.h"
+#include "core/Device.h"
+#include "core/Environment.h"
+#include "game/GameViewController.h"
 #include "ManualClock.h"
-#include "NavigationController.h"
-#include "NotificationAuthorization.h"
+#include "screens/NavigationController.h"
+#include "screens/NotificationAuthorization.h"
 #include "OffscreenApplication.h"
-#include "Punish.h"
+#include "content/Punish.h"
 #include "TestRandom.h"
-#include "Text.h"
-#include "Window.h"
+#include "content/Text.h"
+#include "screens/Window.h"
 
 #include "Screenshot.h"
 

@@ -1,4 +1,4 @@
-#include "AppLanguage.h"
+#include "languages/AppLanguage.h"
 
 #include <QSet>
 

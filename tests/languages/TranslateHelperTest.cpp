@@ -1,6 +1,6 @@
-#include "TranslateHelper.h"
+#include "languages/TranslateHelper.h"
 
-#include "Defaults.h"
+#include "settings/Defaults.h"
 #include "VexloTest.h"
 
 #include <QDir>

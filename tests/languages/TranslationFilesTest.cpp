@@ -1,6 +1,6 @@
-#include "AppLanguage.h"
-#include "Defaults.h"
-#include "TranslateHelper.h"
+#include "languages/AppLanguage.h"
+#include "settings/Defaults.h"
+#include "languages/TranslateHelper.h"
 #include "VexloTest.h"
 
 #include <QRegularExpression>

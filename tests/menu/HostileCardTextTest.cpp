@@ -1,12 +1,12 @@
-#include "CardItemProtocol.h"
-#include "CardTextView.h"
-#include "CardTitleLabel.h"
-#include "DefaultButton.h"
-#include "Punish.h"
-#include "ScreenGlobals.h"
+#include "menu/CardItemProtocol.h"
+#include "game/CardTextView.h"
+#include "game/CardTitleLabel.h"
+#include "ui/DefaultButton.h"
+#include "content/Punish.h"
+#include "ui/ScreenGlobals.h"
 #include "ScreenTest.h"
-#include "SmallCardCollectionViewCell.h"
-#include "Text.h"
+#include "menu/SmallCardCollectionViewCell.h"
+#include "content/Text.h"
 
 #include <QFontMetricsF>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "Animation.h"
-#include "Device.h"
-#include "DeviceProfile.h"
+#include "views/Animation.h"
+#include "core/Device.h"
+#include "core/DeviceProfile.h"
 #include "ScreenTest.h"
-#include "View.h"
+#include "views/View.h"
 
 #include <QSet>
 

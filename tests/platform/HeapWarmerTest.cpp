@@ -1,4 +1,4 @@
-#include "HeapWarmer.h"
+#include "app/HeapWarmer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Image.h"
+#include "views/Image.h"
 #include "ScreenTest.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "AlertController.h"
-#include "Button.h"
-#include "Camera.h"
-#include "ImagePickerController.h"
+#include "screens/AlertController.h"
+#include "views/Button.h"
+#include "screens/Camera.h"
+#include "screens/ImagePickerController.h"
 #include "ScreenTest.h"
-#include "ShareSheetController.h"
-#include "Window.h"
+#include "screens/ShareSheetController.h"
+#include "screens/Window.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,10 +1,10 @@
-#include "AlertController.h"
-#include "Animation.h"
-#include "Device.h"
-#include "NavigationController.h"
+#include "screens/AlertController.h"
+#include "views/Animation.h"
+#include "core/Device.h"
+#include "screens/NavigationController.h"
 #include "ScreenTest.h"
-#include "Storyboard.h"
-#include "Window.h"
+#include "screens/Storyboard.h"
+#include "screens/Window.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
-#include "Bundle.h"
-#include "Environment.h"
-#include "Scheduler.h"
+#include "core/Bundle.h"
+#include "core/Environment.h"
+#include "core/Scheduler.h"
 #include "VexloTest.h"
 
 #include <QCoreApplication>

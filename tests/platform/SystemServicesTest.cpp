@@ -1,16 +1,16 @@
-#include "AlertController.h"
-#include "AppSettingsController.h"
-#include "Button.h"
-#include "Camera.h"
-#include "ImagePickerController.h"
+#include "screens/AlertController.h"
+#include "screens/AppSettingsController.h"
+#include "views/Button.h"
+#include "screens/Camera.h"
+#include "screens/ImagePickerController.h"
 
 #include <QLibrary>
-#include "Links.h"
-#include "NotificationAuthorization.h"
-#include "PhotoAlbum.h"
+#include "screens/Links.h"
+#include "screens/NotificationAuthorization.h"
+#include "screens/PhotoAlbum.h"
 #include "ScreenTest.h"
-#include "ShareSheetController.h"
-#include "SystemTexts.h"
+#include "screens/ShareSheetController.h"
+#include "screens/SystemTexts.h"
 
 #include <QAbstractButton>
 #include <QClipboard>

@@ -1,11 +1,11 @@
-#include "AlertController.h"
-#include "Button.h"
-#include "Device.h"
+#include "screens/AlertController.h"
+#include "views/Button.h"
+#include "core/Device.h"
 #include "ScreenTest.h"
-#include "SystemTexts.h"
-#include "TrackingAuthorization.h"
-#include "UserDefaults.h"
-#include "Window.h"
+#include "screens/SystemTexts.h"
+#include "screens/TrackingAuthorization.h"
+#include "core/UserDefaults.h"
+#include "screens/Window.h"
 
 #include <QApplication>
 #include <QDir>

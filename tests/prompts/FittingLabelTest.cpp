@@ -1,7 +1,7 @@
-#include "FittingLabel.h"
+#include "views/FittingLabel.h"
 
 #include "ScreenTest.h"
-#include "SystemFont.h"
+#include "views/SystemFont.h"
 
 #include <QFontMetricsF>
 

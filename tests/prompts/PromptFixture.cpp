@@ -1,9 +1,9 @@
 #include "PromptFixture.h"
 
-#include "Defaults.h"
-#include "NavigationController.h"
-#include "ServicesClient.h"
-#include "ViewController.h"
+#include "settings/Defaults.h"
+#include "screens/NavigationController.h"
+#include "services/ServicesClient.h"
+#include "screens/ViewController.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "AnalyticsEvents.h"
-#include "CommonData.h"
-#include "Defaults.h"
-#include "NavigationController.h"
+#include "services/AnalyticsEvents.h"
+#include "prompts/CommonData.h"
+#include "settings/Defaults.h"
+#include "screens/NavigationController.h"
 #include "PromptFixture.h"
-#include "RateAppView.h"
-#include "ViewController.h"
-#include "Window.h"
+#include "prompts/RateAppView.h"
+#include "screens/ViewController.h"
+#include "screens/Window.h"
 
 #include <QJsonObject>
 

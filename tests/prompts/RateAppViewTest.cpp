@@ -1,12 +1,12 @@
-#include "RateAppView.h"
+#include "prompts/RateAppView.h"
 
-#include "AnalyticsEvents.h"
-#include "Button.h"
-#include "CommonData.h"
-#include "DefaultButton.h"
-#include "Defaults.h"
-#include "FittingLabel.h"
-#include "Palette.h"
+#include "services/AnalyticsEvents.h"
+#include "views/Button.h"
+#include "prompts/CommonData.h"
+#include "ui/DefaultButton.h"
+#include "settings/Defaults.h"
+#include "views/FittingLabel.h"
+#include "ui/Palette.h"
 #include "PromptFixture.h"
 
 #include <QDir>

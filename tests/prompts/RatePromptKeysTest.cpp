@@ -1,13 +1,13 @@
-#include "AnalyticsEvents.h"
-#include "Button.h"
-#include "CommonData.h"
-#include "Defaults.h"
-#include "FocusRing.h"
-#include "NavigationController.h"
+#include "services/AnalyticsEvents.h"
+#include "views/Button.h"
+#include "prompts/CommonData.h"
+#include "settings/Defaults.h"
+#include "ui/FocusRing.h"
+#include "screens/NavigationController.h"
 #include "PromptFixture.h"
-#include "RateAppView.h"
-#include "ViewController.h"
-#include "Window.h"
+#include "prompts/RateAppView.h"
+#include "screens/ViewController.h"
+#include "screens/Window.h"
 
 #include <QApplication>
 #include <QJsonObject>

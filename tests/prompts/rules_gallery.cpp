@@ -5,20 +5,20 @@
 // Without a folder it renders into a temporary one and only checks that every picture
 // came out (the test suite runs it that way).
 
-#include "Defaults.h"
-#include "Device.h"
-#include "Environment.h"
+#include "settings/Defaults.h"
+#include "core/Device.h"
+#include "core/Environment.h"
 #include "ManualClock.h"
-#include "NavigationController.h"
+#include "screens/NavigationController.h"
 #include "OffscreenApplication.h"
-#include "PagingCollectionView.h"
-#include "RuleViewController.h"
-#include "ScreenGlobals.h"
-#include "Storyboard.h"
+#include "prompts/PagingCollectionView.h"
+#include "prompts/RuleViewController.h"
+#include "ui/ScreenGlobals.h"
+#include "screens/Storyboard.h"
 #include "TestRandom.h"
-#include "TextRuleViewController.h"
-#include "TranslateHelper.h"
-#include "Window.h"
+#include "prompts/TextRuleViewController.h"
+#include "languages/TranslateHelper.h"
+#include "screens/Window.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "PostHogStandIn.h"
 #include "RealProgram.h"
-#include "UserDefaults.h"
+#include "core/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "CardFile.h"
+#include "content/CardFile.h"
 #include "RealProgram.h"
 
 #include <QDir>

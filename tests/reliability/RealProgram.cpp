@@ -1,6 +1,6 @@
 #include "RealProgram.h"
 
-#include "UserDefaults.h"
+#include "core/UserDefaults.h"
 
 #include <QDir>
 #include <QDirIterator>

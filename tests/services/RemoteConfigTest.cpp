@@ -1,8 +1,8 @@
 #include "LoopbackHttpServer.h"
-#include "NotificationCenter.h"
-#include "RemoteConfigClient.h"
-#include "RemoteConfigHelper.h"
-#include "ServicesClient.h"
+#include "core/NotificationCenter.h"
+#include "services/RemoteConfigClient.h"
+#include "services/RemoteConfigHelper.h"
+#include "services/ServicesClient.h"
 #include "VexloTest.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "Defaults.h"
-#include "Environment.h"
+#include "settings/Defaults.h"
+#include "core/Environment.h"
 #include "VexloTest.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "Fonts.h"
-#include "Palette.h"
-#include "SystemFont.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "views/SystemFont.h"
 #include "VexloTest.h"
 
 #include <QFontInfo>

@@ -1,4 +1,4 @@
-#include "SegmentedSwitch.h"
+#include "ui/SegmentedSwitch.h"
 
 #include "ScreenTest.h"
 

@@ -1,14 +1,14 @@
-#include "WindowHost.h"
+#include "screens/WindowHost.h"
 
-#include "AlertController.h"
-#include "Button.h"
-#include "Defaults.h"
-#include "Device.h"
-#include "Environment.h"
-#include "NavigationController.h"
+#include "screens/AlertController.h"
+#include "views/Button.h"
+#include "settings/Defaults.h"
+#include "core/Device.h"
+#include "core/Environment.h"
+#include "screens/NavigationController.h"
 #include "ScreenTest.h"
-#include "UserDefaults.h"
-#include "Window.h"
+#include "core/UserDefaults.h"
+#include "screens/Window.h"
 
 #include <QApplication>
 #include <QKeyEvent>

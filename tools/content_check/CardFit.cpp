@@ -1,11 +1,11 @@
 #include "CardFit.h"
 
-#include "CardTextView.h"
-#include "CardTitleLabel.h"
-#include "Device.h"
-#include "Environment.h"
-#include "Fonts.h"
-#include "GameViewController.h"
+#include "game/CardTextView.h"
+#include "game/CardTitleLabel.h"
+#include "core/Device.h"
+#include "core/Environment.h"
+#include "ui/Fonts.h"
+#include "game/GameViewController.h"
 
 #include <QFontMetricsF>
 #include <QTextLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ContentChecker.h"
-#include "DeviceProfile.h"
+#include "core/DeviceProfile.h"
 
 #include <QString>
 

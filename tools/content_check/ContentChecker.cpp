@@ -1,14 +1,14 @@
 #include "ContentChecker.h"
 
 #include "CardFit.h"
-#include "CardTextView.h"
-#include "ContentImport.h"
-#include "Defaults.h"
-#include "Device.h"
-#include "Environment.h"
-#include "Image.h"
+#include "game/CardTextView.h"
+#include "content/ContentImport.h"
+#include "settings/Defaults.h"
+#include "core/Device.h"
+#include "core/Environment.h"
+#include "views/Image.h"
 #include "SafetyRules.h"
-#include "TranslateHelper.h"
+#include "languages/TranslateHelper.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // Exit status 0 when nothing was found, 1 when something was, 2 on a usage error.
 
 #include "ContentChecker.h"
-#include "DeviceProfile.h"
+#include "core/DeviceProfile.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

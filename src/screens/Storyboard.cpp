@@ -1,0 +1,63 @@
+#include "screens/Storyboard.h"
+
+#include "core/Environment.h"
+#include "screens/ViewController.h"
+
+#include <QtDebug>
+
+#include <map>
+#include <memory>
+
+namespace vexlo {
+namespace {
+
+struct Storyboards
+{
+    std::map<QString, std::unique_ptr<Storyboard>> byName;
+};
+
+} // namespace
+
+Storyboard::Storyboard(const QString &name) : storyboardName(name) {}
+
+Storyboard &Storyboard::named(const QString &name)
+{
+    auto &all = Environment::current().shared<Storyboards>().byName;
+    auto found = all.find(name);
+    if (found == all.end())
+        found = all.emplace(name, std::make_unique<Storyboard>(name)).first;
+    return *found->second;
+}
+
+void Storyboard::registerViewController(const QString &identifier, Factory factory)
+{
+    factories.insert(identifier, std::move(factory));
+}
+
+ViewController *Storyboard::instantiateViewController(const QString &identifier)
+{
+    const auto found = factories.constFind(identifier);
+    if (found == factories.constEnd() || !*found) {
+        qWarning().noquote() << "Storyboard" << storyboardName << "has no screen" << identifier;
+        return nullptr;
+    }
+    ViewController *controller = (*found)();
+    if (controller) {
+        controller->sourceStoryboard = this;
+        controller->identifier = identifier;
+        if (controller->objectName().isEmpty())
+            controller->setObjectName(identifier);
+    }
+    return controller;
+}
+
+ViewController *Storyboard::instantiateInitialViewController()
+{
+    if (initialIdentifier.isEmpty()) {
+        qWarning().noquote() << "Storyboard" << storyboardName << "has no initial screen";
+        return nullptr;
+    }
+    return instantiateViewController(initialIdentifier);
+}
+
+} // namespace vexlo
