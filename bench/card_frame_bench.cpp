@@ -10,22 +10,22 @@
 //     card_frame_bench [cards]
 // The last line is card_frame_ms_p99=<ms>.
 
-#include "CardStage.h"
-#include "CardTextView.h"
-#include "CoreDataManager.h"
-#include "Defaults.h"
-#include "Device.h"
-#include "Environment.h"
-#include "GameViewController.h"
-#include "NavigationController.h"
-#include "NotificationAuthorization.h"
-#include "Palette.h"
-#include "ScreenGlobals.h"
-#include "SystemFont.h"
-#include "Text.h"
-#include "View.h"
-#include "Window.h"
-#include "WindowHost.h"
+#include "game/CardStage.h"
+#include "game/CardTextView.h"
+#include "content/CoreDataManager.h"
+#include "settings/Defaults.h"
+#include "core/Device.h"
+#include "core/Environment.h"
+#include "game/GameViewController.h"
+#include "screens/NavigationController.h"
+#include "screens/NotificationAuthorization.h"
+#include "ui/Palette.h"
+#include "ui/ScreenGlobals.h"
+#include "views/SystemFont.h"
+#include "content/Text.h"
+#include "views/View.h"
+#include "screens/Window.h"
+#include "screens/WindowHost.h"
 
 #include <QApplication>
 #include <QDir>

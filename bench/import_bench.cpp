@@ -3,12 +3,12 @@
 // reference that reads the same files with simdjson's on-demand parser and inserts the same
 // rows through a bare prepared-statement loop in one transaction, with the same PRAGMAs and
 // the same schema. Both start from an opened, empty store; reading the files is part of both.
-#include "ContentImport.h"
-#include "CoreDataManager.h"
-#include "Defaults.h"
-#include "Environment.h"
-#include "PersistentStore.h"
-#include "TranslateHelper.h"
+#include "content/ContentImport.h"
+#include "content/CoreDataManager.h"
+#include "settings/Defaults.h"
+#include "core/Environment.h"
+#include "content/PersistentStore.h"
+#include "languages/TranslateHelper.h"
 
 #include <QCoreApplication>
 #include <QDir>
