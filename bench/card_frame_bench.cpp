@@ -50,6 +50,7 @@ namespace {
 class BenchClock final : public Scheduler
 {
 public:
+    using Scheduler::after;
     double now() const override { return current; }
     void after(double seconds, Task task) override
     {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class QObject;
 class QThreadPool;
 
 namespace vexlo {
@@ -12,6 +13,10 @@ namespace vexlo {
 // Where deferred and timed work goes: the main queue, work after a delay, and the
 // background queue. The program runs it on the Qt event loop; tests use a manual clock
 // so that a whole game plays out in milliseconds without sleeping.
+//
+// Work done for an object names it as its context: the task is dropped if the context is
+// destroyed before the task is due, so it needs no guard of its own. A null context counts
+// as one already destroyed. Contexts live on the main thread.
 class Scheduler
 {
 public:
@@ -22,9 +27,12 @@ public:
     // Seconds since an arbitrary fixed start; only differences mean anything.
     virtual double now() const = 0;
     // Runs the task on the main thread after the current main-thread work has finished.
-    virtual void async(Task task) { after(0.0, std::move(task)); }
+    void async(Task task) { after(0.0, std::move(task)); }
+    void async(const QObject *context, Task task) { after(0.0, context, std::move(task)); }
     // Runs the task on the main thread once the delay has passed.
     virtual void after(double seconds, Task task) = 0;
+    // The same, unless `context` is destroyed first.
+    virtual void after(double seconds, const QObject *context, Task task);
     // Runs the task off the main thread.
     virtual void background(Task task) = 0;
     // Returns once every background task posted so far has finished.
@@ -42,6 +50,7 @@ public:
     ~QtScheduler() override;
     double now() const override;
     void after(double seconds, Task task) override;
+    void after(double seconds, const QObject *context, Task task) override;
     void background(Task task) override;
     void waitForBackground() override;
 

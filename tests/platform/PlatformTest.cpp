@@ -10,6 +10,8 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace vexlo::testing {
@@ -81,6 +83,32 @@ TEST_F(PlatformTest, ManualClockRunsTasksInTimeOrderOnlyWhenAdvanced)
     EXPECT_NEAR(clock().now(), 0.35, 1e-6);
 }
 
+// Work tied to an object is dropped if the object goes first, whether it was put off for a
+// while or only to the main queue; a null context is an object already gone.
+TEST_F(PlatformTest, ATaskTiedToAnObjectRunsOnlyWhileTheObjectLives)
+{
+    Scheduler &scheduler = Environment::current().scheduler();
+    auto kept = std::make_unique<QObject>();
+    auto gone = std::make_unique<QObject>();
+    std::vector<std::string> ran;
+    const auto note = [&ran](const char *what) { return [&ran, what] { ran.push_back(what); }; };
+    scheduler.after(0.5, kept.get(), note("kept later"));
+    scheduler.async(kept.get(), note("kept now"));
+    scheduler.after(0.5, gone.get(), note("gone later"));
+    scheduler.async(gone.get(), note("gone now"));
+    scheduler.async(nullptr, note("no object"));
+    gone.reset();
+    clock().advance(0.25);
+    EXPECT_EQ(ran, (std::vector<std::string>{"kept now"}));
+    // Destroyed after the task was posted but before it is due.
+    scheduler.after(0.5, kept.get(), note("kept then gone"));
+    clock().advance(0.25);
+    kept.reset();
+    clock().advance(1.0);
+    EXPECT_EQ(ran, (std::vector<std::string>{"kept now", "kept later"}));
+    EXPECT_EQ(clock().pendingCount(), 0u);
+}
+
 struct Counter
 {
     static inline int alive = 0;
@@ -119,4 +147,24 @@ TEST(QtSchedulerTest, BackgroundWorkLeavesTheGlobalPoolToThePainter)
     scheduler.waitForBackground();
     EXPECT_EQ(started.available(), 0);
     EXPECT_EQ(release.available(), 0);
+}
+
+// The program's scheduler hands tied work to Qt's event loop, which drops it with its object.
+TEST(QtSchedulerTest, ATaskTiedToAnObjectRunsOnlyWhileTheObjectLives)
+{
+    vexlo::QtScheduler scheduler;
+    auto kept = std::make_unique<QObject>();
+    auto gone = std::make_unique<QObject>();
+    int keptRuns = 0;
+    int goneRuns = 0;
+    scheduler.async(kept.get(), [&] { ++keptRuns; });
+    scheduler.after(0.0, kept.get(), [&] { ++keptRuns; });
+    scheduler.async(gone.get(), [&] { ++goneRuns; });
+    scheduler.after(0.0, gone.get(), [&] { ++goneRuns; });
+    scheduler.async(nullptr, [&] { ++goneRuns; });
+    gone.reset();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(keptRuns, 2);
+    EXPECT_EQ(goneRuns, 0);
 }
