@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "core/Logging.h"
 #include "services/AnalyticsEvents.h"
 #include "services/AnalyticsHelper.h"
 #include "views/Animation.h"
@@ -26,7 +27,6 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QtDebug>
 
 #include <limits>
 
@@ -131,7 +131,7 @@ void AppDelegate::prepareContent()
     // settings file was lost or damaged. Importing on top would show every pack and card
     // twice; the store is kept and checked against the version like any later launch's.
     if (CoreDataManager::shared().storeHoldsContent()) {
-        qWarning().noquote() << "The settings do not record an earlier launch, but the content store holds "
+        qCWarning(lcApp).noquote() << "The settings do not record an earlier launch, but the content store holds "
                                 "content; it is kept and loaded again only if it is not this version's";
         Defaults::setIsFirstOpen(true);
         updateContentIfVersionChanged();
@@ -217,8 +217,8 @@ void AppDelegate::didReceiveRegistrationToken(const QString &token)
 void AppDelegate::printMessage(const QVariantMap &payload) const
 {
     if (payload.contains(gcmMessageIDKey))
-        qInfo().noquote() << QStringLiteral("Message ID: ") + payload.value(gcmMessageIDKey).toString();
-    qInfo().noquote() << QString::fromUtf8(
+        qCInfo(lcApp).noquote() << QStringLiteral("Message ID: ") + payload.value(gcmMessageIDKey).toString();
+    qCInfo(lcApp).noquote() << QString::fromUtf8(
         QJsonDocument(QJsonObject::fromVariantMap(payload)).toJson(QJsonDocument::Compact));
 }
 
@@ -229,7 +229,7 @@ void AppDelegate::didReceiveRemoteNotification(const QVariantMap &payload)
 
 void AppDelegate::didFailToRegisterForRemoteNotifications(const QString &errorDescription)
 {
-    qInfo().noquote() << QStringLiteral("Unable to register for remote notifications: ") + errorDescription;
+    qCInfo(lcApp).noquote() << QStringLiteral("Unable to register for remote notifications: ") + errorDescription;
 }
 
 void AppDelegate::willPresentNotification(const QVariantMap &payload,

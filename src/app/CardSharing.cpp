@@ -1,5 +1,6 @@
 #include "app/CardSharing.h"
 
+#include "core/Logging.h"
 #include "ui/Alert.h"
 #include "screens/AlertController.h"
 #include "services/AnalyticsEvents.h"
@@ -14,7 +15,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QtDebug>
 
 namespace vexlo {
 namespace {
@@ -90,7 +90,7 @@ AlertController *CardSharing::importFile(const QString &path, ViewController *sc
     if (!problem && read.contents.cards.empty())
         problem = {CardFileError::NoCards, 0, QStringLiteral("no cards")};
     if (problem) {
-        qInfo().noquote() << "Card file" << path << "refused:" << problem.details;
+        qCInfo(lcApp).noquote() << "Card file" << path << "refused:" << problem.details;
         return showAlert(problem.message(), screen);
     }
 
@@ -123,7 +123,7 @@ void CardSharing::addCards(const CardFileContents &contents, QPointer<ViewContro
         OwnCards().importCards(contents, [](OwnCardKind kind) { return GameDeck::startingShowCount(kind); });
     QString text;
     if (result.problem) {
-        qWarning().noquote() << "The cards of a card file could not be added:"
+        qCWarning(lcApp).noquote() << "The cards of a card file could not be added:"
                              << result.problem.details;
         text = importProblemText(result.problem);
     } else {
@@ -166,7 +166,7 @@ void CardSharing::chooseAndExport(ViewController *screen, std::optional<OwnCardK
         path += suffix;
     const CardFileProblem problem = CardFile::writeFile(path, contents);
     if (problem) {
-        qWarning().noquote() << "Own cards could not be exported to" << path << ":"
+        qCWarning(lcApp).noquote() << "Own cards could not be exported to" << path << ":"
                              << problem.details;
         showAlert(problem.message(), topmostPresenter(screen));
         return;

@@ -1,5 +1,6 @@
 #include "content/ContentImport.h"
 
+#include "core/Logging.h"
 #include "content/CoreDataManager.h"
 #include "settings/Defaults.h"
 #include "core/Environment.h"
@@ -10,7 +11,6 @@
 #include "languages/TranslateHelper.h"
 
 #include <QFile>
-#include <QtDebug>
 
 #include <algorithm>
 #include <limits>
@@ -434,7 +434,7 @@ bool updateContentIfVersionChanged()
         // The settings have lost the marker (deleted, cut short, edited), but the store says
         // it holds this version's content: it is kept as it is, ticks and counts included.
         if (manager.contentVersion() == version) {
-            qWarning().noquote() << "The settings do not record that this version's content is "
+            qCWarning(lcContent).noquote() << "The settings do not record that this version's content is "
                                     "loaded, but the content store holds it; the store is kept";
             defaults.setBool(*key, true);
             return false;

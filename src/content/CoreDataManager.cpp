@@ -1,5 +1,6 @@
 #include "content/CoreDataManager.h"
 
+#include "core/Logging.h"
 #include "core/Environment.h"
 #include "content/OwnCards.h"
 #include "content/OwnPack.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QtDebug>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
@@ -28,7 +28,7 @@ namespace {
 
 void logUnresolved(const StoreError &error)
 {
-    qWarning().noquote() << QStringLiteral("Unresolved error ") + error.toString();
+    qCWarning(lcContent).noquote() << QStringLiteral("Unresolved error ") + error.toString();
 }
 
 StoreError initializationError(const StoreError &underlying)
@@ -75,7 +75,7 @@ void makeCompanionsWritable(const QString &path)
         if (!companion.exists() || companion.isWritable())
             continue;
         if (QFile::setPermissions(companion.filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            qWarning().noquote() << "The content store's file" << companion.filePath()
+            qCWarning(lcContent).noquote() << "The content store's file" << companion.filePath()
                                  << "was left read-only; it may be written again, as the store may";
     }
 }
@@ -153,12 +153,12 @@ void CoreDataManager::openStore()
     store = PersistentStore::open(path, managedObjectModel(), error, failure);
     if (store) {
         if (emptyFile)
-            qWarning().noquote() << "The content store" << path
+            qCWarning(lcContent).noquote() << "The content store" << path
                                  << "was empty; it is set up again and the content will be loaded again";
         // SQLite opens a file it may not write read-only, without an error; every save would
         // then fail. Said once here, so the log tells why.
         if (sqlite3_db_readonly(store->database().getHandle(), "main") == 1)
-            qWarning().noquote() << "The content store" << path
+            qCWarning(lcContent).noquote() << "The content store" << path
                                  << "is read-only; this run's ticks and counts are kept in memory only";
         return;
     }
@@ -167,7 +167,7 @@ void CoreDataManager::openStore()
     if (failure == PersistentStore::OpenFailure::Damaged) {
         const QString aside = moveAside(path);
         if (!aside.isEmpty()) {
-            qWarning().noquote() << "The damaged content store was moved to" << aside
+            qCWarning(lcContent).noquote() << "The damaged content store was moved to" << aside
                                  << "and a new one is created; the content will be loaded again";
             store = PersistentStore::open(path, managedObjectModel(), error, failure);
             if (store) {
@@ -180,7 +180,7 @@ void CoreDataManager::openStore()
 
     // The file is left as it is (it may be fine once the lock, permission or space problem
     // is gone); this run plays from a store in memory.
-    qWarning().noquote() << "The content store" << path
+    qCWarning(lcContent).noquote() << "The content store" << path
                          << "cannot be used; this run keeps its content in memory only";
     store = PersistentStore::open(QStringLiteral(":memory:"), managedObjectModel(), error, failure);
     if (!store)
@@ -250,7 +250,7 @@ void CoreDataManager::deleteAllObjects(const QString &entityName)
     ManagedObjectContext &ctx = mainContext();
     FetchResult<ManagedObject> all = ctx.execute(FetchRequest{entityName, {}, {}});
     if (!all.ok()) {
-        qWarning().noquote() << QStringLiteral("Detele all data in ") + entityName
+        qCWarning(lcContent).noquote() << QStringLiteral("Detele all data in ") + entityName
                                     + QLatin1String(" error : ") + all.error->description + u' '
                                     + all.error->entriesString();
         return;

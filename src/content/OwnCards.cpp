@@ -1,5 +1,6 @@
 #include "content/OwnCards.h"
 
+#include "core/Logging.h"
 #include "content/CoreDataManager.h"
 #include "content/OwnPack.h"
 #include "content/OwnPunish.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
-#include <QtDebug>
 
 #include <algorithm>
 
@@ -312,7 +312,7 @@ void OwnCards::writeMirror()
         return;
     current.close();
     if (const CardFileProblem problem = CardFile::writeFile(path, bytes))
-        qWarning().noquote() << "The player's own cards could not be copied to" << path << ":"
+        qCWarning(lcContent).noquote() << "The player's own cards could not be copied to" << path << ":"
                              << problem.details << "- they are copied again with the next change";
 }
 
@@ -328,7 +328,7 @@ void OwnCards::restoreFromMirror()
             path + QLatin1String(".damaged-") +
             QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
         QFile::rename(path, aside);
-        qWarning().noquote() << "The copy of the player's own cards" << path << "cannot be read ("
+        qCWarning(lcContent).noquote() << "The copy of the player's own cards" << path << "cannot be read ("
                              << kept.problem.details << "); it was moved to" << aside;
         return;
     }
@@ -358,7 +358,7 @@ void OwnCards::restoreFromMirror()
         pack->setIs_select(*selected);
     }
     if (manager.saveContext())
-        qWarning().noquote() << "The player's own cards were brought back from" << path << ":"
+        qCWarning(lcContent).noquote() << "The player's own cards were brought back from" << path << ":"
                              << kept.contents.cards.size() << "cards";
 }
 

@@ -1,7 +1,8 @@
 #include "core/BackgroundFileWriter.h"
 
+#include "core/Logging.h"
+
 #include <QSaveFile>
-#include <QtDebug>
 
 namespace vexlo {
 
@@ -54,7 +55,7 @@ void BackgroundFileWriter::run()
                         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
                         file.write(contents) == contents.size() && file.commit();
         if (!ok && reportedOk)
-            qWarning().noquote() << description << path
+            qCWarning(lcCore).noquote() << description << path
                                  << "cannot be written:" << file.errorString()
                                  << "- it is written again with the next change";
         reportedOk = ok;

@@ -1,10 +1,10 @@
 #include "core/DeploymentSettings.h"
 
+#include "core/Logging.h"
 #include "core/Bundle.h"
 
 #include <QFile>
 #include <QJsonDocument>
-#include <QtDebug>
 
 #include <algorithm>
 
@@ -21,7 +21,7 @@ DeploymentSettings::DeploymentSettings(const Bundle &bundle)
                                   ? QJsonDocument::fromJson(file.readAll(), &error)
                                   : QJsonDocument();
     if (!doc.isObject()) {
-        qWarning().noquote() << "Deployment settings" << path
+        qCWarning(lcCore).noquote() << "Deployment settings" << path
                              << "are not a JSON object; every setting reads as empty";
         return;
     }
@@ -54,7 +54,7 @@ double DeploymentSettings::number(const QString &key, double fallback, double lo
     if (v.isUndefined())
         return fallback;
     if (!v.isDouble()) {
-        qWarning().noquote() << "The deployment setting" << key << "is not a number; using"
+        qCWarning(lcCore).noquote() << "The deployment setting" << key << "is not a number; using"
                              << fallback;
         return fallback;
     }

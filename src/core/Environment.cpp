@@ -1,9 +1,10 @@
 #include "core/Environment.h"
 
+#include "core/Logging.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <QtDebug>
 
 namespace vexlo {
 namespace {
@@ -65,7 +66,7 @@ bool ensureDirectory(const QString &path)
     if (dir.exists())
         return true;
     if (!QDir().mkpath(path)) {
-        qWarning().noquote() << "Cannot create the directory" << path;
+        qCWarning(lcCore).noquote() << "Cannot create the directory" << path;
         return false;
     }
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner

@@ -1,9 +1,10 @@
 #include "core/Modules.h"
 
+#include "core/Logging.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
-#include <QtDebug>
 
 namespace vexlo {
 
@@ -19,7 +20,7 @@ void *resolveModuleSymbol(const QString &name, const char *symbol)
             return address;
         lastError = module.errorString();
     }
-    qInfo().noquote() << "The module" << name << "is not available:" << lastError;
+    qCInfo(lcCore).noquote() << "The module" << name << "is not available:" << lastError;
     return nullptr;
 }
 

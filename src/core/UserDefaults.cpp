@@ -1,8 +1,8 @@
 #include "core/UserDefaults.h"
 
+#include "core/Logging.h"
 #include "core/BackgroundFileWriter.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -134,14 +134,14 @@ void UserDefaults::load()
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning().noquote() << "Settings file" << path << "cannot be read:" << file.errorString()
+        qCWarning(lcCore).noquote() << "Settings file" << path << "cannot be read:" << file.errorString()
                              << "- starting from the defaults";
         return;
     }
     int skipped = 0;
     values = parse(file.readAll(), &skipped);
     if (skipped > 0)
-        qWarning().noquote() << "Settings file" << path << "had" << skipped
+        qCWarning(lcCore).noquote() << "Settings file" << path << "had" << skipped
                              << "unreadable line(s); they were left out, the other values kept";
 }
 
@@ -190,7 +190,7 @@ void UserDefaults::setObject(const QString &key, const QVariant &value)
     }
     const QVariant v = normalized(value);
     if (!isStorable(v)) {
-        qWarning().noquote() << "Settings: a value of type" << value.typeName()
+        qCWarning(lcCore).noquote() << "Settings: a value of type" << value.typeName()
                              << "cannot be stored under" << key;
         return;
     }

@@ -1,5 +1,6 @@
 #include "menu/DetailCategoryViewController.h"
 
+#include "core/Logging.h"
 #include "services/AnalyticsEvents.h"
 #include "services/AnalyticsHelper.h"
 #include "views/Button.h"
@@ -48,7 +49,7 @@ template <class Card> bool fetchCards(const FetchRequest &request, QList<CardIte
 {
     FetchResult<Card> result = CoreDataManager::shared().mainContext().fetch<Card>(request);
     if (!result.ok()) {
-        qWarning().noquote() << result.error->toString();
+        qCWarning(lcMenu).noquote() << result.error->toString();
         return false;
     }
     for (const Card *card : result.objects)

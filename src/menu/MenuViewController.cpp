@@ -1,5 +1,6 @@
 #include "menu/MenuViewController.h"
 
+#include "core/Logging.h"
 #include "services/AnalyticsEvents.h"
 #include "services/AnalyticsHelper.h"
 #include "views/Button.h"
@@ -63,7 +64,7 @@ template <class Pack> void fetchInto(std::vector<Pack *> &list, const QString &i
                      {SortDescriptor{idAttribute, true}}});
     if (!result.ok()) {
         // The list keeps the rows it had.
-        qWarning().noquote() << result.error->toString();
+        qCWarning(lcMenu).noquote() << result.error->toString();
         return;
     }
     list = std::move(result.objects);

@@ -1,5 +1,6 @@
 #include "prompts/NotificationViewController.h"
 
+#include "core/Logging.h"
 #include "ui/AccessibleNames.h"
 #include "views/Button.h"
 #include "ui/ButtonTitles.h"
@@ -20,7 +21,6 @@
 #include "core/UserDefaults.h"
 #include "screens/Window.h"
 
-#include <QDebug>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -146,7 +146,7 @@ void NotificationViewController::openAppSettings()
     if (!address.isValid())
         return;
     Links::shared().openTrusted(address, [](bool opened) {
-        qInfo().noquote() << QStringLiteral("Settings opened: ") +
+        qCInfo(lcPrompts).noquote() << QStringLiteral("Settings opened: ") +
                                  (opened ? QStringLiteral("true") : QStringLiteral("false"));
     });
 }

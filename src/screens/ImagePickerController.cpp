@@ -1,5 +1,6 @@
 #include "screens/ImagePickerController.h"
 
+#include "core/Logging.h"
 #include "views/Button.h"
 #include "screens/Camera.h"
 #include "views/SystemFont.h"
@@ -7,7 +8,6 @@
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QtDebug>
 
 namespace vexlo {
 namespace {
@@ -70,7 +70,7 @@ void ImagePickerController::viewDidLoad()
                     self->finishPicking(image);
             },
             [self](const QString &message) {
-                qWarning().noquote() << "The camera could not take the picture:" << message;
+                qCWarning(lcScreens).noquote() << "The camera could not take the picture:" << message;
                 if (self)
                     self->cancel();
             });

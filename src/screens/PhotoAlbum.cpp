@@ -1,5 +1,6 @@
 #include "screens/PhotoAlbum.h"
 
+#include "core/Logging.h"
 #include "core/Environment.h"
 
 #include <QDateTime>
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QStandardPaths>
-#include <QtDebug>
 
 namespace vexlo {
 namespace {
@@ -60,7 +60,7 @@ QString PhotoAlbum::save(const QImage &image, const QString &directory)
             file.close();
             return path;
         }
-        qWarning().noquote() << "The photo could not be saved:" << writer.errorString();
+        qCWarning(lcScreens).noquote() << "The photo could not be saved:" << writer.errorString();
         file.close();
         file.remove();
         return {};

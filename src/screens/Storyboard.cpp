@@ -1,9 +1,9 @@
 #include "screens/Storyboard.h"
 
+#include "core/Logging.h"
 #include "core/Environment.h"
 #include "screens/ViewController.h"
 
-#include <QtDebug>
 
 #include <map>
 #include <memory>
@@ -38,7 +38,7 @@ ViewController *Storyboard::instantiateViewController(const QString &identifier)
 {
     const auto found = factories.constFind(identifier);
     if (found == factories.constEnd() || !*found) {
-        qWarning().noquote() << "Storyboard" << storyboardName << "has no screen" << identifier;
+        qCWarning(lcScreens).noquote() << "Storyboard" << storyboardName << "has no screen" << identifier;
         return nullptr;
     }
     ViewController *controller = (*found)();
@@ -54,7 +54,7 @@ ViewController *Storyboard::instantiateViewController(const QString &identifier)
 ViewController *Storyboard::instantiateInitialViewController()
 {
     if (initialIdentifier.isEmpty()) {
-        qWarning().noquote() << "Storyboard" << storyboardName << "has no initial screen";
+        qCWarning(lcScreens).noquote() << "Storyboard" << storyboardName << "has no initial screen";
         return nullptr;
     }
     return instantiateViewController(initialIdentifier);

@@ -1,5 +1,6 @@
 #include "screens/ViewController.h"
 
+#include "core/Logging.h"
 #include "views/Animation.h"
 #include "core/Environment.h"
 #include "screens/NavigationController.h"
@@ -8,7 +9,6 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPalette>
-#include <QtDebug>
 
 namespace vexlo {
 namespace {
@@ -203,7 +203,7 @@ void ViewController::present(ViewController *controller, bool animated,
         presenter = presenter->container;
     presenter->finishPresentationTransition();
     if (presenter->presented) {
-        qWarning().noquote() << "A screen that already presents another cannot present"
+        qCWarning(lcScreens).noquote() << "A screen that already presents another cannot present"
                              << controller->metaObject()->className();
         controller->deleteLater();
         return;

@@ -1,5 +1,6 @@
 #include "services/AnalyticsClient.h"
 
+#include "core/Logging.h"
 #include "core/DeploymentSettings.h"
 #include "core/Scheduler.h"
 
@@ -12,7 +13,6 @@
 #include <QMutexLocker>
 #include <QSaveFile>
 #include <QUuid>
-#include <QtDebug>
 
 #include <vector>
 
@@ -97,13 +97,13 @@ AnalyticsClient::AnalyticsClient(const QString &dataDirectory, const DeploymentS
     const bool loopback = isLoopbackHost(host.host());
     if (!host.isValid() || host.host().isEmpty() || !host.userInfo().isEmpty()
         || !(host.scheme() == QLatin1String("https") || (host.scheme() == QLatin1String("http") && loopback))) {
-        qWarning().noquote() << "The analytics host" << host.toDisplayString(QUrl::RemoveUserInfo)
+        qCWarning(lcServices).noquote() << "The analytics host" << host.toDisplayString(QUrl::RemoveUserInfo)
                              << "is not an https address without credentials (http only to this"
                              << "machine); events are only kept locally";
         return;
     }
     if (apiKey.isEmpty()) {
-        qWarning().noquote() << "The analytics host is set without a project API key;"
+        qCWarning(lcServices).noquote() << "The analytics host is set without a project API key;"
                              << "events are only kept locally";
         return;
     }
@@ -146,7 +146,7 @@ void AnalyticsClient::logEvent(const QString &name, const QVariantMap &parameter
         QFile file(logPath);
         const bool created = !file.exists();
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size()) {
-            qWarning().noquote() << "An analytics event could not be recorded:" << file.errorString();
+            qCWarning(lcServices).noquote() << "An analytics event could not be recorded:" << file.errorString();
             return;
         }
         if (created)
@@ -206,7 +206,7 @@ bool AnalyticsClient::setUploadedOffset(qint64 offset)
         if (file.commit())
             return true;
     }
-    qWarning().noquote() << "How far the analytics upload got could not be kept:" << file.errorString();
+    qCWarning(lcServices).noquote() << "How far the analytics upload got could not be kept:" << file.errorString();
     return false;
 }
 
@@ -219,7 +219,7 @@ QString AnalyticsClient::distinctId()
         const QUuid id = QUuid::fromString(QString::fromLatin1(kept.read(64).trimmed()));
         if (!id.isNull())
             return installationId = id.toString(QUuid::WithoutBraces);
-        qWarning().noquote() << "The analytics id in" << idPath << "is damaged; a new one is made";
+        qCWarning(lcServices).noquote() << "The analytics id in" << idPath << "is damaged; a new one is made";
     }
     // A random id, made once: nothing in it names the player or the machine.
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -230,7 +230,7 @@ QString AnalyticsClient::distinctId()
         if (file.commit())
             return installationId = id;
     }
-    qWarning().noquote() << "The analytics id could not be kept; nothing is uploaded:" << file.errorString();
+    qCWarning(lcServices).noquote() << "The analytics id could not be kept; nothing is uploaded:" << file.errorString();
     return {};
 }
 
@@ -255,7 +255,7 @@ qint64 AnalyticsClient::dropOldestBeyondLimit(QFile &file, qint64 start)
         return start;
     const qint64 dropped = lines - maxBacklog;
     const qint64 kept = ends[size_t((dropped - 1) % qint64(ends.size()))];
-    qWarning().noquote() << "More than" << maxBacklog << "analytics events waited for upload; the"
+    qCWarning(lcServices).noquote() << "More than" << maxBacklog << "analytics events waited for upload; the"
                          << dropped << "oldest are given up";
     setUploadedOffset(kept);
     return kept;
@@ -322,11 +322,11 @@ void AnalyticsClient::uploadNow()
         } else if (reply.status == 413 && count > 1) {
             // Too large for the server: the same events again, fewer at a time.
             batchLimit = std::max(1, count / 2);
-            qWarning().noquote() << "The analytics server found a batch of" << count
+            qCWarning(lcServices).noquote() << "The analytics server found a batch of" << count
                                  << "events too large; sending" << batchLimit << "at a time";
             scheduleUpload(0.0);
         } else {
-            qWarning().noquote() << "Analytics upload failed:" << reply.error << "- trying again in"
+            qCWarning(lcServices).noquote() << "Analytics upload failed:" << reply.error << "- trying again in"
                                  << retryDelay << "s";
             scheduleUpload(retryDelay);
             retryDelay = std::min(retryDelay * 2.0, longestRetrySeconds);

@@ -1,5 +1,6 @@
 #include "services/RemoteConfigClient.h"
 
+#include "core/Logging.h"
 #include "core/BackgroundFileWriter.h"
 #include "core/Bundle.h"
 #include "core/DeploymentSettings.h"
@@ -11,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
-#include <QtDebug>
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +66,7 @@ RemoteConfigClient::Source::fromDeployment(const DeploymentSettings &deployment)
         token = deployment.string(QStringLiteral("unleashFrontendToken")).trimmed().toUtf8();
     if (base.isEmpty()) {
         if (!token.isEmpty())
-            qWarning() << "The Unleash settings name no \"unleashUrl\"; the remote configuration"
+            qCWarning(lcServices) << "The Unleash settings name no \"unleashUrl\"; the remote configuration"
                           " comes from \"remoteConfigSource\"";
         return source;
     }
@@ -86,7 +86,7 @@ RemoteConfigClient::Source::fromDeployment(const DeploymentSettings &deployment)
         problem =
             QStringLiteral("\"unleashUrl\" would send the frontend token unencrypted; use https");
     if (!problem.isEmpty()) {
-        qWarning().noquote() << "Unleash settings left out:" << problem
+        qCWarning(lcServices).noquote() << "Unleash settings left out:" << problem
                              << "; the remote configuration comes from \"remoteConfigSource\"";
         return source;
     }
@@ -161,14 +161,14 @@ void RemoteConfigClient::fetchAndActivate(std::function<void(FetchStatus)> compl
         if (alive.expired())
             return;
         if (!read) {
-            qWarning().noquote() << "Remote configuration source" << source.location
+            qCWarning(lcServices).noquote() << "Remote configuration source" << source.location
                                  << "cannot be read";
             completion(FetchStatus::Error);
             return;
         }
         const QJsonDocument doc = QJsonDocument::fromJson(json);
         if (json.size() > maxAnswerBytes || !doc.isObject()) {
-            qWarning().noquote() << "Remote configuration from" << source.location
+            qCWarning(lcServices).noquote() << "Remote configuration from" << source.location
                                  << "is not a JSON object";
             completion(FetchStatus::Error);
             return;
@@ -207,7 +207,7 @@ void RemoteConfigClient::fetchOverHttp(const QUrl &url, bool unleash,
                 return;
             }
             if (!reply.ok) {
-                qWarning().noquote()
+                qCWarning(lcServices).noquote()
                     << "Remote configuration fetch from" << from << "failed:" << reply.error;
                 completion(FetchStatus::Error);
                 return;
@@ -226,7 +226,7 @@ void RemoteConfigClient::fetchOverHttp(const QUrl &url, bool unleash,
                     error = QStringLiteral("the answer is not a JSON object");
             }
             if (!values) {
-                qWarning().noquote()
+                qCWarning(lcServices).noquote()
                     << "Remote configuration from" << from << "not taken:" << error;
                 completion(FetchStatus::Error);
                 return;

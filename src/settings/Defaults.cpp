@@ -1,11 +1,11 @@
 #include "settings/Defaults.h"
 
+#include "core/Logging.h"
 #include "core/Environment.h"
 #include "core/UserDefaults.h"
 
 #include <QSet>
 #include <QStringList>
-#include <QtDebug>
 
 #include <cstdlib>
 
@@ -43,7 +43,7 @@ QVariant typedValue(const UserDefaults &settings, const QString &key, QMetaType:
     static QSet<QString> reported;
     if (!reported.contains(key)) {
         reported.insert(key);
-        qWarning().noquote() << "Settings:" << key << "holds a value of type" << v.typeName() << "instead of"
+        qCWarning(lcSettings).noquote() << "Settings:" << key << "holds a value of type" << v.typeName() << "instead of"
                              << QMetaType(type).name() << "- the default is used until it is set again";
     }
     return {};

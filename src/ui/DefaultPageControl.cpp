@@ -1,6 +1,7 @@
 #include "ui/DefaultPageControl.h"
 
-#include <QtDebug>
+#include "core/Logging.h"
+
 
 namespace vexlo {
 
@@ -10,7 +11,7 @@ DefaultPageControl::DefaultPageControl(QWidget *parent)
 {
     // Without its pictures the control still works, with plain white dots.
     if (active.isNull() || inactive.isNull())
-        qWarning() << "The page control's dot pictures are missing; drawing plain dots";
+        qCWarning(lcUi) << "The page control's dot pictures are missing; drawing plain dots";
     else
         setIndicatorImages(active, inactive);
 }

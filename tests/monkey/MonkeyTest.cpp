@@ -7,6 +7,7 @@
 #include "content/CoreDataManager.h"
 #include "ui/DefaultButton.h"
 #include "core/Environment.h"
+#include "core/Logging.h"
 #include "game/GameViewController.h"
 #include "menu/MenuViewController.h"
 #include "screens/NavigationController.h"
@@ -75,8 +76,9 @@ struct LogWatch
 
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
+        // A warning of the store ("Unresolved error", a failed save or fetch) is an error here.
         const bool error = type == QtCriticalMsg || type == QtFatalMsg ||
-                           message.contains(QLatin1String("Unresolved error"));
+                           (type == QtWarningMsg && context.category == QByteArrayView(lcContent().categoryName()));
         {
             QMutexLocker locker(&lock);
             if (error)

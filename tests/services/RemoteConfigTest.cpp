@@ -1,4 +1,5 @@
 #include "LoopbackHttpServer.h"
+#include "core/Logging.h"
 #include "core/NotificationCenter.h"
 #include "services/RemoteConfigClient.h"
 #include "services/RemoteConfigHelper.h"
@@ -20,7 +21,7 @@ namespace {
 const QString dialogKey = QStringLiteral("notifications_dialog_enabled");
 const QByteArray token = "*:development.0123456789abcdef";
 
-// What the game's log says while the object lives.
+// What the services log while the object lives.
 class LogCapture
 {
 public:
@@ -33,9 +34,10 @@ public:
     }
 
 private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
+    static void handle(QtMsgType, const QMessageLogContext &context, const QString &message)
     {
-        lines() << message;
+        if (context.category == QByteArrayView(lcServices().categoryName()))
+            lines() << message;
     }
     QtMessageHandler previous;
 };
