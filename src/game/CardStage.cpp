@@ -4,7 +4,7 @@
 #include "game/CardTitleLabel.h"
 #include "ui/DefaultButton.h"
 #include "views/ImageView.h"
-#include "views/ShadowEffect.h"
+#include "views/Shadow.h"
 #include "ui/StandardShadow.h"
 #include "screens/WindowHost.h"
 
@@ -42,82 +42,26 @@ int &renderCounter()
     return count;
 }
 
-// How far the standard shadow reaches beyond the card: the blur's spread around the
-// inset path, moved down by the offset.
-QMarginsF shadowMargins()
+// What casts a card's standard shadow: its bounds inset on every side, moved down.
+QRectF shadowCaster(const QRectF &card)
 {
-    const double spread = StandardShadow::blurRadius * 1.5 + 1.0 - StandardShadow::pathInset;
-    return {spread - StandardShadow::offsetX, spread - StandardShadow::offsetY, spread + StandardShadow::offsetX,
-            spread + StandardShadow::offsetY};
+    const double inset = StandardShadow::pathInset;
+    return card.adjusted(inset, inset, -inset, -inset);
 }
 
-// The standard shadow of a rectangle: the blur of a filled rectangle is the product of the
-// blurs of its two sides, which spares the blur of a whole picture for every card.
-QImage blurredRectangle(const QSize &size, const QRectF &shape, const QColor &color, double sigma)
-{
-    const std::vector<float> across = blurredSpan(size.width(), shape.left(), shape.right(), sigma);
-    const std::vector<float> down = blurredSpan(size.height(), shape.top(), shape.bottom(), sigma);
-    // One premultiplied pixel for each level of coverage.
-    QRgb shades[256];
-    const int red = color.red();
-    const int green = color.green();
-    const int blue = color.blue();
-    for (int level = 0; level < 256; ++level)
-        shades[level] = qPremultiply(qRgba(red, green, blue, level));
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    const float alpha = float(color.alphaF()) * 255.0f;
-    for (int y = 0; y < size.height(); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-        const float scale = alpha * down[std::size_t(y)];
-        for (int x = 0; x < size.width(); ++x)
-            row[x] = shades[std::clamp(int(scale * across[std::size_t(x)] + 0.5f), 0, 255)];
-    }
-    return image;
-}
+constexpr QPointF shadowOffset(StandardShadow::offsetX, StandardShadow::offsetY);
 
-// Every card of a screen has the same size and shadow: the blurred picture, in the pixels of
-// the card's upright picture, is made once and shared by all of them.
-struct ShadowKey
+// The card's bounds with its shadow's reach.
+QRectF withShadow(const QRectF &card)
 {
-    QSize pixels;
-    QRectF shape;
-    QRgb color;
-    double sigma;
-    bool operator==(const ShadowKey &other) const
-    {
-        return pixels == other.pixels && shape == other.shape && color == other.color && sigma == other.sigma;
-    }
-};
-
-QImage keptShadow(const ShadowKey &key)
-{
-    struct Kept
-    {
-        ShadowKey key;
-        QImage image;
-    };
-    static std::vector<Kept> kept; // the most recently used last
-    const auto found = std::find_if(kept.begin(), kept.end(), [&key](const Kept &k) { return k.key == key; });
-    if (found != kept.end()) {
-        std::rotate(found, found + 1, kept.end());
-        return kept.back().image;
-    }
-    QColor color = QColor::fromRgba(key.color);
-    color.setAlphaF(color.alphaF() * StandardShadow::opacity);
-    const QImage image = blurredRectangle(key.pixels, key.shape, color, key.sigma);
-    // The cards of a screen share one size; a picture of a few megabytes is not kept twice.
-    constexpr std::size_t keep = 1;
-    if (kept.size() >= keep)
-        kept.erase(kept.begin());
-    kept.push_back({key, image});
-    return image;
+    return card.united(shadowReach(shadowCaster(card), shadowOffset, StandardShadow::blurRadius));
 }
 
 // Where the upright picture of a card of that size lies, in device pixels of the card's
 // coordinates: the card and its shadow's reach, on whole pixels.
 QRect uprightPixels(const QSizeF &cardSize, qreal dpr)
 {
-    const QRectF bounds = QRectF(QPointF(), cardSize).marginsAdded(shadowMargins());
+    const QRectF bounds = withShadow(QRectF(QPointF(), cardSize));
     return QRectF(bounds.topLeft() * dpr, bounds.size() * dpr).toAlignedRect();
 }
 
@@ -128,13 +72,12 @@ QImage uprightBase(const QSizeF &cardSize, const std::optional<QColor> &shadowCo
     const QSize size = pixels.size().expandedTo(QSize(1, 1));
     QImage upright;
     if (shadowColor) {
-        const double inset = StandardShadow::pathInset;
-        const QRectF shape = QRectF(QPointF(), cardSize)
-                                 .adjusted(inset, inset, -inset, -inset)
-                                 .translated(StandardShadow::offsetX, StandardShadow::offsetY);
-        upright = keptShadow(
-            {size, QRectF(shape.topLeft() * dpr - QPointF(pixels.topLeft()), shape.size() * dpr),
-             shadowColor->rgba(), StandardShadow::blurRadius / 2.0 * dpr});
+        const QRectF shape = shadowCaster(QRectF(QPointF(), cardSize)).translated(shadowOffset);
+        QColor color = *shadowColor;
+        color.setAlphaF(color.alphaF() * StandardShadow::opacity);
+        upright = renderShadowOnCanvas(
+            size, QRectF(shape.topLeft() * dpr - QPointF(pixels.topLeft()), shape.size() * dpr),
+            color.rgba(), StandardShadow::blurRadius * dpr);
     } else {
         upright = QImage(size, QImage::Format_ARGB32_Premultiplied);
         upright.fill(Qt::transparent);
@@ -346,7 +289,7 @@ public:
 
     QRectF boundingRect() const override
     {
-        return QGraphicsProxyWidget::boundingRect().marginsAdded(shadowMargins());
+        return withShadow(QGraphicsProxyWidget::boundingRect());
     }
 
     // A card that takes no touches lets a press through to the card beneath it.
@@ -513,7 +456,7 @@ void CardStage::prepareCard(CardTextView *card)
     // Turned now by the tilt the card will have on the stage (as the stage shows it,
     // unscaled: its scale is in the pixel ratio).
     const QTransform linear = QTransform().rotate(card->rotation());
-    const QRectF bounds = QRectF(QPointF(), size).marginsAdded(shadowMargins());
+    const QRectF bounds = withShadow(QRectF(QPointF(), size));
     Turned turned = turn(upright, size, bounds, linear, dpr);
     std::vector<CardPatch> patches;
     for (QWidget *part : dealtParts(*card))
