@@ -4,7 +4,7 @@
 #include "services/AnalyticsEvents.h"
 #include "services/AnalyticsHelper.h"
 #include "views/Button.h"
-#include "menu/CardCollectionView.h"
+#include "views/PagingView.h"
 #include "content/CoreDataManager.h"
 #include "settings/Defaults.h"
 #include "ui/DeviceTerms.h"
@@ -124,13 +124,19 @@ void DetailCategoryViewController::setupAppearance()
 
 void DetailCategoryViewController::setupCarousel()
 {
-    collectionView = new CardCollectionView(mainView);
+    collectionView = new PagingView(mainView);
+    collectionView->setFocusPolicy(Qt::TabFocus);
+    collectionView->setPagingEnabled(true);
     QPointer<DetailCategoryViewController> self(this);
-    collectionView->numberOfItems = [self](CardCollectionView *) { return self ? self->numberOfItems() : 0; };
-    collectionView->cellForItem = [self](CardCollectionView *, int item) {
-        return self ? self->cellForItem(item) : nullptr;
+    collectionView->numberOfItems = [self] { return self ? self->numberOfItems() : 0; };
+    // The cards only show: every touch on them turns the carousel.
+    collectionView->cellForItem = [self](int item) -> QWidget * {
+        QWidget *cell = self ? self->cellForItem(item) : nullptr;
+        if (cell)
+            cell->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return cell;
     };
-    collectionView->scrollViewDidEndDecelerating = [self](CardCollectionView *) {
+    collectionView->didEndDecelerating = [self] {
         if (self)
             self->scrollViewDidEndDecelerating();
     };
@@ -212,7 +218,7 @@ void DetailCategoryViewController::scrollViewDidEndDecelerating()
 {
     if (collectionView->width() <= 0)
         return;
-    const int page = int(std::lround(collectionView->contentOffsetX() / collectionView->width()));
+    const int page = collectionView->nearestPage();
     pageControl->setCurrentPage(page);
     nameCarouselAfterItsCard(page);
 }

@@ -13,7 +13,7 @@ class QLabel;
 namespace vexlo {
 
 class Button;
-class CardCollectionView;
+class PagingView;
 class FocusRing;
 class PackData;
 class PageControl;
@@ -35,7 +35,7 @@ public:
     QPointer<View> mainView;
     QPointer<QLabel> titleLabel;
     QPointer<QLabel> allCountLabel;
-    QPointer<CardCollectionView> collectionView;
+    QPointer<PagingView> collectionView;
     QPointer<PageControl> pageControl;
     // Vertical offset of `mainView` from the middle of the room below the close button.
     LayoutConstraint mainViewCenterConstraint;

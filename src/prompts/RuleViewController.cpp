@@ -11,7 +11,7 @@
 #include "ui/Fonts.h"
 #include "ui/KeyboardFocus.h"
 #include "screens/NavigationController.h"
-#include "prompts/PagingCollectionView.h"
+#include "views/PagingView.h"
 #include "ui/Palette.h"
 #include "prompts/RuleCollectionViewCell.h"
 #include "ui/ScreenGlobals.h"
@@ -115,7 +115,7 @@ void RuleViewController::setupPageControl()
 
 void RuleViewController::setupCollectionView()
 {
-    collectionView = new PagingCollectionView(this);
+    collectionView = new PagingView(this);
     collectionView->setObjectName(QStringLiteral("collectionView"));
     collectionView->registerCell(RuleCollectionViewCell::reuseIdentifier,
                                  [](QWidget *parent) { return new RuleCollectionViewCell(parent); });

@@ -13,7 +13,7 @@ namespace vexlo {
 
 class DefaultButton;
 class DefaultPageControl;
-class PagingCollectionView;
+class PagingView;
 class View;
 
 // The rules walkthrough, pushed from the menu's help button: four illustrated pages the
@@ -36,7 +36,7 @@ public:
     QPointer<QLabel> titleLabel;
     QPointer<View> backgroundTitleLabel;
     QPointer<View> bottomView;
-    QPointer<PagingCollectionView> collectionView;
+    QPointer<PagingView> collectionView;
     QPointer<DefaultPageControl> pageControl;
     QPointer<DefaultButton> nextButton;
     // The constants of the bottom area's and the next button's heights.

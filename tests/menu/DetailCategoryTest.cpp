@@ -4,7 +4,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include "menu/CardCollectionView.h"
+#include "views/PagingView.h"
 #include "menu/CardItemProtocol.h"
 #include "content/CoreDataManager.h"
 #include "menu/DetailCategoryViewController.h"
@@ -53,7 +53,7 @@ protected:
     static QStringList sampleTexts(DetailCategoryViewController *preview)
     {
         QStringList texts;
-        for (int i = 0; i < preview->collectionView->numberOfItemsShown(); ++i)
+        for (int i = 0; i < preview->collectionView->itemCount(); ++i)
             if (auto *cell = qobject_cast<SmallCardCollectionViewCell *>(preview->collectionView->cellForItemAt(i)))
                 texts << cell->text();
         return texts;
@@ -61,7 +61,7 @@ protected:
 
     static QString lastCardText(DetailCategoryViewController *preview)
     {
-        const int last = preview->collectionView->numberOfItemsShown() - 1;
+        const int last = preview->collectionView->itemCount() - 1;
         auto *cell = qobject_cast<MorePacksCardCollectionViewCell *>(preview->collectionView->cellForItemAt(last));
         return cell ? cell->titleLabel->text() : QString();
     }
@@ -95,7 +95,7 @@ TEST_P(PreviewCounts, ShowTheTotalUpToFourSamplesAndWhatIsLeft)
     EXPECT_EQ(preview->cards.size(), c.samples);
     EXPECT_EQ(sampleTexts(preview).size(), c.samples);
     EXPECT_EQ(preview->pageControl->numberOfPages(), c.pages);
-    EXPECT_EQ(preview->collectionView->numberOfItemsShown(), c.pages);
+    EXPECT_EQ(preview->collectionView->itemCount(), c.pages);
     EXPECT_EQ(lastCardText(preview), c.moreText ? QString::fromUtf8(c.moreText) : QString());
 }
 
@@ -187,7 +187,7 @@ TEST_F(DetailCategoryTest, AnEmptyPackShowsNothingAndTheCloseButtonReturns)
     EXPECT_EQ(preview->allCountLabel->text(), QString());
     EXPECT_TRUE(preview->cards.isEmpty());
     EXPECT_EQ(preview->pageControl->numberOfPages(), 0);
-    EXPECT_EQ(preview->collectionView->numberOfItemsShown(), 0);
+    EXPECT_EQ(preview->collectionView->itemCount(), 0);
     EXPECT_TRUE(loggedNames().contains(events::openScreen));
 
     preview->closeButton->click();
@@ -260,7 +260,7 @@ TEST_F(DetailCategoryTest, ThePageControlFollowsTheCarousel)
     addTexts(10, QStringLiteral("en"), 7);
     save();
     DetailCategoryViewController *preview = openPreview(pack, MenuDisplayType::Text);
-    CardCollectionView *carousel = preview->collectionView;
+    PagingView *carousel = preview->collectionView;
     ASSERT_GT(carousel->width(), 0);
     // Every card is exactly as large as the carousel.
     EXPECT_EQ(carousel->cellForItemAt(2)->geometry(), QRect(2 * carousel->width(), 0, carousel->width(), carousel->height()));
@@ -277,7 +277,7 @@ TEST_F(DetailCategoryTest, ThePageControlFollowsTheCarousel)
     QCoreApplication::sendEvent(carousel, &release);
     EXPECT_EQ(preview->pageControl->currentPage(), 0); // not until it comes to rest
     settle();
-    EXPECT_DOUBLE_EQ(carousel->contentOffsetX(), carousel->width());
+    EXPECT_DOUBLE_EQ(carousel->contentOffset().x(), carousel->width());
     EXPECT_EQ(preview->pageControl->currentPage(), 1);
 
     // The arrow keys turn it too, and stop at the last card.

@@ -8,7 +8,7 @@
 
 #include "languages/AppLanguage.h"
 #include "views/Button.h"
-#include "menu/CardCollectionView.h"
+#include "views/PagingView.h"
 #include "menu/ChooseLanguageViewController.h"
 #include "content/CoreDataManager.h"
 #include "settings/Defaults.h"
@@ -63,7 +63,7 @@ void fail(const QString &where, const QString &what)
 bool scrolls(const QWidget *widget)
 {
     for (const QWidget *w = widget; w; w = w->parentWidget())
-        if (qobject_cast<const CardCollectionView *>(w) || qobject_cast<const PackTableView *>(w))
+        if (qobject_cast<const PagingView *>(w) || qobject_cast<const PackTableView *>(w))
             return true;
     return false;
 }

@@ -7,7 +7,7 @@
 #include "core/Device.h"
 #include "views/ImageView.h"
 #include "screens/NavigationController.h"
-#include "prompts/PagingCollectionView.h"
+#include "views/PagingView.h"
 #include "prompts/RuleCollectionViewCell.h"
 #include "prompts/RuleViewController.h"
 #include "ui/ScreenGlobals.h"
@@ -94,7 +94,7 @@ protected:
     }
 
     // A finger pressed on the pages, moved by `dx` in `steps` moves `stepTime` apart, let go.
-    void drag(PagingCollectionView *pages, double dx, int steps = 10, double stepTime = 0.05)
+    void drag(PagingView *pages, double dx, int steps = 10, double stepTime = 0.05)
     {
         const QPointF start(pages->width() / 2.0, pages->height() / 2.0);
         send(pages, QEvent::MouseButtonPress, start, Qt::LeftButton);
@@ -170,12 +170,12 @@ TEST_F(RuleScreensTest, TheWalkthroughShowsFourIllustratedPagesAndReportsItsOpen
 TEST_F(RuleScreensTest, NextScrollsOnePageIgnoringTapsUntilItArrivesAndOpensTheFullTextFromTheLast)
 {
     RuleViewController *rules = openRules();
-    PagingCollectionView *pages = rules->collectionView;
+    PagingView *pages = rules->collectionView;
     const double width = pages->width();
     for (int from = 0; from < 3; ++from) {
         SCOPED_TRACE(from);
         tapAt(rules->nextButton);
-        clock().advance(PagingCollectionView::scrollAnimationDuration / 2);
+        clock().advance(PagingView::scrollAnimationDuration / 2);
         EXPECT_GT(pages->contentOffset().x(), from * width);
         EXPECT_LT(pages->contentOffset().x(), (from + 1) * width);
         // A second tap while the pages move does not reach the button.
@@ -198,7 +198,7 @@ TEST_F(RuleScreensTest, NextScrollsOnePageIgnoringTapsUntilItArrivesAndOpensTheF
 TEST_F(RuleScreensTest, SwipesTurnPagesAndNextMovesOnFromTheSwipedToPage)
 {
     RuleViewController *rules = openRules();
-    PagingCollectionView *pages = rules->collectionView;
+    PagingView *pages = rules->collectionView;
     const double width = pages->width();
 
     // Slow and short: the page springs back.
@@ -479,7 +479,7 @@ TEST_F(RuleScreensTest, KeysPressedDuringTheScrollOrHeldDownTurnOnePage)
         double after; // seconds after the first press
         Kind kind;
     };
-    const double scroll = PagingCollectionView::scrollAnimationDuration;
+    const double scroll = PagingView::scrollAnimationDuration;
     const struct
     {
         const char *name;
@@ -501,7 +501,7 @@ TEST_F(RuleScreensTest, KeysPressedDuringTheScrollOrHeldDownTurnOnePage)
         SCOPED_TRACE(c.name);
         RuleViewController *rules = openRules();
         QApplication::setActiveWindow(window);
-        PagingCollectionView *pages = rules->collectionView;
+        PagingView *pages = rules->collectionView;
         double now = 0;
         for (const Press &p : c.presses) {
             clock().advance(p.after - now);

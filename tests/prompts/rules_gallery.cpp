@@ -11,7 +11,7 @@
 #include "ManualClock.h"
 #include "screens/NavigationController.h"
 #include "OffscreenApplication.h"
-#include "prompts/PagingCollectionView.h"
+#include "views/PagingView.h"
 #include "prompts/RuleViewController.h"
 #include "ui/ScreenGlobals.h"
 #include "screens/Storyboard.h"

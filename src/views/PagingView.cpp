@@ -1,8 +1,9 @@
-#include "prompts/PagingCollectionView.h"
+#include "views/PagingView.h"
 
-#include "views/Animation.h"
 #include "core/Environment.h"
+#include "views/Animation.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -29,12 +30,12 @@ double now()
 
 } // namespace
 
-PagingCollectionView::PagingCollectionView(QWidget *parent) : View(parent)
+PagingView::PagingView(QWidget *parent) : View(parent)
 {
     setObjectName(QStringLiteral("collectionView"));
 }
 
-void PagingCollectionView::registerCell(const QString &reuseIdentifier, CellFactory factory)
+void PagingView::registerCell(const QString &reuseIdentifier, CellFactory factory)
 {
     for (auto &entry : factories)
         if (entry.first == reuseIdentifier) {
@@ -44,14 +45,15 @@ void PagingCollectionView::registerCell(const QString &reuseIdentifier, CellFact
     factories.append({reuseIdentifier, std::move(factory)});
 }
 
-QWidget *PagingCollectionView::dequeueReusableCell(const QString &reuseIdentifier, int item)
+QWidget *PagingView::dequeueReusableCell(const QString &reuseIdentifier, int item)
 {
     if (item < 0)
         return nullptr;
     if (item < cells.size() && cells[item].widget && cells[item].reuseIdentifier == reuseIdentifier)
         return cells[item].widget;
-    const auto found = std::find_if(factories.cbegin(), factories.cend(),
-                                    [&](const auto &entry) { return entry.first == reuseIdentifier; });
+    const auto found = std::find_if(factories.cbegin(), factories.cend(), [&](const auto &entry) {
+        return entry.first == reuseIdentifier;
+    });
     if (found == factories.cend() || !found->second)
         return nullptr;
     QWidget *cell = found->second(this);
@@ -66,7 +68,7 @@ QWidget *PagingCollectionView::dequeueReusableCell(const QString &reuseIdentifie
     return cell;
 }
 
-void PagingCollectionView::reloadData()
+void PagingView::reloadData()
 {
     const int count = numberOfItems ? std::max(0, numberOfItems()) : 0;
     while (cells.size() > count)
@@ -83,9 +85,10 @@ void PagingCollectionView::reloadData()
         }
     }
     invalidateLayout();
+    setContentOffset(QPointF(std::clamp(offset.x(), 0.0, maximumOffsetX()), offset.y()));
 }
 
-void PagingCollectionView::invalidateLayout()
+void PagingView::invalidateLayout()
 {
     itemSizes.clear();
     for (int item = 0; item < cells.size(); ++item)
@@ -93,12 +96,12 @@ void PagingCollectionView::invalidateLayout()
     placeCells();
 }
 
-QWidget *PagingCollectionView::cellForItemAt(int item) const
+QWidget *PagingView::cellForItemAt(int item) const
 {
     return item >= 0 && item < cells.size() ? cells[item].widget.data() : nullptr;
 }
 
-QRectF PagingCollectionView::frameForItem(int item) const
+QRectF PagingView::frameForItem(int item) const
 {
     if (item < 0 || item >= itemSizes.size())
         return {};
@@ -108,7 +111,7 @@ QRectF PagingCollectionView::frameForItem(int item) const
     return {QPointF(x, 0.0), itemSizes[item]};
 }
 
-void PagingCollectionView::placeCells()
+void PagingView::placeCells()
 {
     double x = 0.0;
     for (int item = 0; item < cells.size(); ++item) {
@@ -122,7 +125,7 @@ void PagingCollectionView::placeCells()
     }
 }
 
-QSizeF PagingCollectionView::contentSize() const
+QSizeF PagingView::contentSize() const
 {
     double width = 0.0;
     double height = 0.0;
@@ -133,24 +136,34 @@ QSizeF PagingCollectionView::contentSize() const
     return {width, height};
 }
 
-double PagingCollectionView::maximumOffsetX() const
+double PagingView::maximumOffsetX() const
 {
     return std::max(0.0, contentSize().width() - width());
 }
 
-double PagingCollectionView::pageWidth() const
+double PagingView::pageWidth() const
 {
     return width();
 }
 
-void PagingCollectionView::setScrollEnabled(bool on)
+int PagingView::pageCount() const
+{
+    return std::max(1, int(std::ceil(contentSize().width() / pageWidth() - 1e-9)));
+}
+
+int PagingView::nearestPage() const
+{
+    return pageWidth() > 0.0 ? int(std::lround(offset.x() / pageWidth())) : 0;
+}
+
+void PagingView::setScrollEnabled(bool on)
 {
     scrollEnabled = on;
     if (!on)
         tracking = dragging = false;
 }
 
-void PagingCollectionView::setContentOffset(const QPointF &contentOffset)
+void PagingView::setContentOffset(const QPointF &contentOffset)
 {
     if (offset == contentOffset)
         return;
@@ -158,7 +171,7 @@ void PagingCollectionView::setContentOffset(const QPointF &contentOffset)
     placeCells();
 }
 
-void PagingCollectionView::setContentOffset(const QPointF &contentOffset, bool animated)
+void PagingView::setContentOffset(const QPointF &contentOffset, bool animated)
 {
     stopDeceleration();
     Animation::stop(this, scrollKey);
@@ -167,23 +180,22 @@ void PagingCollectionView::setContentOffset(const QPointF &contentOffset, bool a
         return;
     }
     const QPointF from = offset;
-    QPointer<PagingCollectionView> self(this);
     AnimationOptions options;
     options.duration = scrollAnimationDuration;
+    // An animation stops with its owner, so these never outlive the view.
     scrollAnimation = Animation::start(
         this, options,
-        [self, from, contentOffset](double p) {
-            if (self)
-                self->setContentOffset(from + (contentOffset - from) * p);
+        [this, from, contentOffset](double p) {
+            setContentOffset(from + (contentOffset - from) * p);
         },
-        [self](bool finished) {
-            if (self && finished && self->didEndScrollingAnimation)
-                self->didEndScrollingAnimation();
+        [this](bool finished) {
+            if (finished && didEndScrollingAnimation)
+                didEndScrollingAnimation();
         },
         scrollKey);
 }
 
-void PagingCollectionView::scrollRectToVisible(const QRectF &rect, bool animated)
+void PagingView::scrollRectToVisible(const QRectF &rect, bool animated)
 {
     const QRectF visible(offset, QSizeF(size()));
     QPointF target = offset;
@@ -203,40 +215,58 @@ void PagingCollectionView::scrollRectToVisible(const QRectF &rect, bool animated
     setContentOffset(target, animated);
 }
 
-bool PagingCollectionView::isDecelerating() const
+void PagingView::scrollToItem(int item, bool animated)
+{
+    if (cells.isEmpty())
+        return;
+    const double x = frameForItem(std::clamp(item, 0, int(cells.size()) - 1)).x();
+    Animation::stop(this, scrollKey);
+    if (animated) {
+        glideTo(x);
+        return;
+    }
+    stopDeceleration();
+    setContentOffset(QPointF(std::clamp(x, 0.0, maximumOffsetX()), offset.y()));
+}
+
+bool PagingView::isDecelerating() const
 {
     return deceleration && deceleration->isRunning();
 }
 
-bool PagingCollectionView::isScrollAnimating() const
+bool PagingView::isScrollAnimating() const
 {
     return scrollAnimation && scrollAnimation->isRunning();
 }
 
-void PagingCollectionView::finishDeceleration()
+void PagingView::finishDeceleration()
 {
     if (isDecelerating())
         deceleration->finish();
 }
 
-void PagingCollectionView::stopDeceleration()
+void PagingView::stopDeceleration()
 {
     if (isDecelerating())
         deceleration->cancel();
 }
 
-void PagingCollectionView::decelerateToPage(int page)
+void PagingView::decelerateToPage(int page)
 {
-    const double target = std::clamp(page * pageWidth(), 0.0, maximumOffsetX());
-    const QPointF to(target, offset.y());
-    QPointer<PagingCollectionView> self(this);
-    auto rest = [self](bool finished) {
-        if (self && finished && self->didEndDecelerating)
-            self->didEndDecelerating();
+    glideTo(page * pageWidth());
+}
+
+void PagingView::glideTo(double x)
+{
+    const QPointF to(std::clamp(x, 0.0, maximumOffsetX()), offset.y());
+    auto rest = [this](bool finished) {
+        if (finished && didEndDecelerating)
+            didEndDecelerating();
     };
     if (std::abs(to.x() - offset.x()) < 0.5) {
-        // Let go right on a page: nothing to glide, but the swipe has still come to rest
-        // there, and the owner's page must follow it.
+        // Already on the page (let go right on it): nothing to glide, but the swipe has
+        // still come to rest there, and the owner's page must follow it.
+        stopDeceleration();
         setContentOffset(to);
         rest(true);
         return;
@@ -246,15 +276,11 @@ void PagingCollectionView::decelerateToPage(int page)
     options.duration = decelerationDuration;
     options.curve = AnimationCurve::EaseOut;
     deceleration = Animation::start(
-        this, options,
-        [self, from, to](double p) {
-            if (self)
-                self->setContentOffset(from + (to - from) * p);
-        },
+        this, options, [this, from, to](double p) { setContentOffset(from + (to - from) * p); },
         rest, decelerationKey);
 }
 
-void PagingCollectionView::layoutSubviews()
+void PagingView::layoutSubviews()
 {
     // A new width (a rotated or resized window) keeps the page that was in view. A moment
     // without any width has no pages, so the last real width still tells which it was.
@@ -272,8 +298,12 @@ void PagingCollectionView::layoutSubviews()
     invalidateLayout();
 }
 
-void PagingCollectionView::mousePressEvent(QMouseEvent *event)
+void PagingView::mousePressEvent(QMouseEvent *event)
 {
+    if (cells.isEmpty()) {
+        event->ignore();
+        return;
+    }
     // While a scroll asked for from code runs, the pages do not take a finger: that
     // scroll ends with the owner's callback, which a drag would cancel.
     if (event->button() != Qt::LeftButton || !scrollEnabled || isScrollAnimating()) {
@@ -290,7 +320,7 @@ void PagingCollectionView::mousePressEvent(QMouseEvent *event)
     event->accept();
 }
 
-void PagingCollectionView::mouseMoveEvent(QMouseEvent *event)
+void PagingView::mouseMoveEvent(QMouseEvent *event)
 {
     if (!tracking)
         return;
@@ -314,7 +344,7 @@ void PagingCollectionView::mouseMoveEvent(QMouseEvent *event)
     event->accept();
 }
 
-void PagingCollectionView::mouseReleaseEvent(QMouseEvent *event)
+void PagingView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (!tracking || event->button() != Qt::LeftButton)
         return;
@@ -328,7 +358,6 @@ void PagingCollectionView::mouseReleaseEvent(QMouseEvent *event)
         return;
     if (now() - lastTime > restingTime)
         velocity = 0.0;
-    const int pages = std::max(1, int(std::ceil(contentSize().width() / width - 1e-9)));
     int page = int(std::round(offset.x() / width));
     if (paging) {
         const int startPage = int(std::round(pressOffsetX / width));
@@ -337,7 +366,7 @@ void PagingCollectionView::mouseReleaseEvent(QMouseEvent *event)
             page = startPage + 1;
         else if (velocity >= flickVelocity && offset.x() < pressOffsetX)
             page = startPage - 1;
-        decelerateToPage(std::clamp(page, 0, pages - 1));
+        decelerateToPage(std::clamp(page, 0, pageCount() - 1));
         return;
     }
     // Without paging the content only springs back inside its bounds.
@@ -348,10 +377,11 @@ void PagingCollectionView::mouseReleaseEvent(QMouseEvent *event)
         didEndDecelerating();
 }
 
-void PagingCollectionView::wheelEvent(QWheelEvent *event)
+void PagingView::wheelEvent(QWheelEvent *event)
 {
     event->accept();
-    if (!scrollEnabled || !paging || tracking || isScrollAnimating() || isDecelerating() || pageWidth() <= 0.0)
+    if (!scrollEnabled || !paging || tracking || isScrollAnimating() || isDecelerating() ||
+        pageWidth() <= 0.0)
         return;
     const QPoint delta = event->angleDelta();
     const int amount = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
@@ -361,11 +391,24 @@ void PagingCollectionView::wheelEvent(QWheelEvent *event)
     // Turning the wheel away from you, or swiping left on a touchpad, shows the next page.
     const int step = wheelAmount < 0 ? 1 : -1;
     wheelAmount = 0;
-    const int pages = std::max(1, int(std::ceil(contentSize().width() / pageWidth() - 1e-9)));
     const int page = int(std::round(offset.x() / pageWidth())) + step;
-    if (page < 0 || page >= pages)
+    if (page < 0 || page >= pageCount())
         return;
     decelerateToPage(page);
+}
+
+void PagingView::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if ((key != Qt::Key_Left && key != Qt::Key_Right) || !scrollEnabled || !paging ||
+        cells.isEmpty()) {
+        View::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // Each press turns a page on from the one nearest, even while the last turn still glides.
+    if (!tracking && !isScrollAnimating())
+        scrollToItem(nearestPage() + (key == Qt::Key_Right ? 1 : -1), true);
 }
 
 } // namespace vexlo

@@ -17,14 +17,15 @@ namespace vexlo {
 class Animation;
 
 // The phone's collection view with one section and a horizontal flow layout without
-// insets or spacing: the items stand side by side, each as large as the owner says, and
-// the view shows the part of them under its content offset. A drag moves the items; with
-// paging on, letting go glides to a whole page (the view's width). The owner answers the
-// item count and each item's cell and size, and hears when a swipe has come to rest
-// (`didEndDecelerating`) and when an animated scroll asked for from code has ended
-// (`didEndScrollingAnimation`). Cells are named after their kind and item
-// ("ruleCollectionViewCell0").
-class PagingCollectionView : public View
+// insets or spacing: the items stand side by side, each as large as the owner says (by
+// default as large as the view), and the view shows the part of them under its content
+// offset. A drag moves the items; with paging on, letting go glides to a whole page (the
+// view's width), a quick flick turns one page however short it was, and the wheel and the
+// arrow keys turn a page at a time. The owner answers the item count and each item's cell
+// and size, and hears when a swipe has come to rest (`didEndDecelerating`) and when an
+// animated scroll asked for from code has ended (`didEndScrollingAnimation`). Cells of a
+// registered kind are named after their kind and item ("ruleCollectionViewCell0").
+class PagingView : public View
 {
     Q_OBJECT
     Q_PROPERTY(QPointF contentOffset READ contentOffset WRITE setContentOffset)
@@ -32,7 +33,7 @@ class PagingCollectionView : public View
 public:
     using CellFactory = std::function<QWidget *(QWidget *parent)>;
 
-    explicit PagingCollectionView(QWidget *parent = nullptr);
+    explicit PagingView(QWidget *parent = nullptr);
 
     // Data source and delegate.
     std::function<int()> numberOfItems;
@@ -45,7 +46,8 @@ public:
     void registerCell(const QString &reuseIdentifier, CellFactory factory);
     // The cell of that kind for the item: the one it had, else a new one.
     QWidget *dequeueReusableCell(const QString &reuseIdentifier, int item);
-    // Asks the owner for every item afresh; cells of items that are gone are deleted.
+    // Asks the owner for every item afresh; cells of items that are gone are deleted, and the
+    // content offset stays within the content.
     void reloadData();
     // Asks the item sizes again and places the cells at once.
     void invalidateLayout();
@@ -70,6 +72,11 @@ public:
     void setContentOffset(const QPointF &contentOffset, bool animated);
     // Scrolls as little as needed, within the content, for the rectangle to be in view.
     void scrollRectToVisible(const QRectF &rect, bool animated);
+    // Turns to the item's page (the first or the last one beyond them); animated, it glides
+    // there as after a swipe and the owner hears `didEndDecelerating` when it comes to rest.
+    void scrollToItem(int item, bool animated);
+    // The page the content is nearest to.
+    int nearestPage() const;
     QSizeF contentSize() const;
 
     bool isTracking() const { return tracking; }
@@ -93,6 +100,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     struct Cell
@@ -104,8 +112,11 @@ private:
     void placeCells();
     double maximumOffsetX() const;
     double pageWidth() const;
-    // Glides to the page, then tells the owner the swipe has come to rest.
+    int pageCount() const;
+    // Glides to the page, or to that offset within the content, then tells the owner the
+    // swipe has come to rest.
     void decelerateToPage(int page);
+    void glideTo(double x);
     void stopDeceleration();
 
     QList<QPair<QString, CellFactory>> factories;
