@@ -16,17 +16,17 @@ namespace vexlo {
 // Main thread only, as the objects it guards.
 template <typename Callback> auto tiedTo(const QObject *context, Callback callback)
 {
-    return [guard = QPointer<const QObject>(context),
-            callback = std::move(callback)](auto &&...args) mutable {
-        using Result = std::invoke_result_t<Callback &, decltype(args)...>;
-        if (!guard) {
-            if constexpr (std::is_void_v<Result>)
-                return;
-            else
-                return Result{};
-        }
-        return callback(std::forward<decltype(args)>(args)...);
-    };
+    return
+        [guard = QPointer<const QObject>(context), callback = std::move(callback)](auto &&...args) {
+            using Result = std::invoke_result_t<const Callback &, decltype(args)...>;
+            if (!guard) {
+                if constexpr (std::is_void_v<Result>)
+                    return;
+                else
+                    return Result{};
+            }
+            return callback(std::forward<decltype(args)>(args)...);
+        };
 }
 
 } // namespace vexlo

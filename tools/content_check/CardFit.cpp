@@ -19,6 +19,7 @@ namespace {
 class IdleScheduler final : public Scheduler
 {
 public:
+    using Scheduler::after;
     double now() const override { return 0.0; }
     void after(double, Task) override {}
     void background(Task) override {}

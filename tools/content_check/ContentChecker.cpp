@@ -61,6 +61,7 @@ public:
 class IdleScheduler final : public Scheduler
 {
 public:
+    using Scheduler::after;
     double now() const override { return 0.0; }
     void after(double, Task) override {}
     void background(Task) override {}
