@@ -2,6 +2,7 @@
 
 #include "core/Logging.h"
 #include "core/DeploymentSettings.h"
+#include "core/Lifetime.h"
 #include "core/Scheduler.h"
 
 #include <QCoreApplication>
@@ -166,11 +167,8 @@ void AnalyticsClient::scheduleUploadFromAnyThread()
 {
     if (!uploads())
         return;
-    std::weak_ptr<int> alive = lifetime;
-    QMetaObject::invokeMethod(this, [this, alive] {
-        if (!alive.expired())
-            scheduleUpload(batchDelay);
-    }, Qt::QueuedConnection);
+    // Dropped by Qt if the client is destroyed before the call arrives.
+    QMetaObject::invokeMethod(this, [this] { scheduleUpload(batchDelay); }, Qt::QueuedConnection);
 }
 
 void AnalyticsClient::scheduleUpload(double seconds)
@@ -178,10 +176,7 @@ void AnalyticsClient::scheduleUpload(double seconds)
     if (uploadScheduled || uploading)
         return;
     uploadScheduled = true;
-    std::weak_ptr<int> alive = lifetime;
-    scheduler.after(seconds, [this, alive] {
-        if (alive.expired())
-            return;
+    scheduler.after(seconds, this, [this] {
         uploadScheduled = false;
         uploadNow();
     });
@@ -308,10 +303,7 @@ void AnalyticsClient::uploadNow()
     const QByteArray body =
         QJsonDocument(QJsonObject{{QStringLiteral("api_key"), apiKey}, {QStringLiteral("batch"), batch}})
             .toJson(QJsonDocument::Compact);
-    std::weak_ptr<int> alive = lifetime;
-    network->post(batchUrl, body, "application/json", 30000, [this, alive, end, count](const HttpTransport::Response &reply) {
-        if (alive.expired())
-            return;
+    auto done = [this, end, count](const HttpTransport::Response &reply) {
         uploading = false;
         if (reply.ok) {
             setUploadedOffset(end);
@@ -332,7 +324,8 @@ void AnalyticsClient::uploadNow()
             retryDelay = std::min(retryDelay * 2.0, longestRetrySeconds);
         }
         Q_EMIT uploadFinished(reply.ok);
-    });
+    };
+    network->post(batchUrl, body, "application/json", 30000, tiedTo(this, std::move(done)));
 }
 
 } // namespace vexlo

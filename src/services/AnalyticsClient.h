@@ -104,7 +104,6 @@ private:
     bool uploadScheduled = false;
     int batchLimit = defaultBatchSize; // smaller after the server found a batch too large
     double retryDelay = firstRetrySeconds;
-    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
 };
 
 } // namespace vexlo

@@ -20,9 +20,8 @@ void PushMessagingClient::setDelegate(PushMessagingDelegate *delegate)
     currentDelegate = delegate;
     if (!delegate)
         return;
-    std::weak_ptr<int> alive = lifetime;
-    scheduler.async([this, alive, delegate] {
-        if (!alive.expired() && currentDelegate == delegate)
+    scheduler.async(this, [this, delegate] {
+        if (currentDelegate == delegate)
             delegate->didReceiveRegistrationToken(token);
     });
 }

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
-
-#include <functional>
-#include <memory>
 
 namespace vexlo {
 
@@ -20,7 +18,7 @@ public:
 // The push messaging service's client. It reports a registration token to its delegate
 // once one is set. The token identifies this installation to the service: it is kept in
 // memory only and never written to a log or a file.
-class PushMessagingClient
+class PushMessagingClient : public QObject
 {
 public:
     explicit PushMessagingClient(Scheduler &scheduler);
@@ -34,7 +32,6 @@ private:
     Scheduler &scheduler;
     PushMessagingDelegate *currentDelegate = nullptr;
     QString token;
-    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
 };
 
 } // namespace vexlo

@@ -144,7 +144,6 @@ void RemoteConfigClient::fetchAndActivate(std::function<void(FetchStatus)> compl
     }
 
     // A file: a resource of the bundle by file name, or a path of its own.
-    std::weak_ptr<int> alive = lifetime;
     QString path = source.location;
     if (!path.isEmpty() && !QFileInfo(path).isAbsolute()) {
         const QFileInfo info(path);
@@ -157,9 +156,7 @@ void RemoteConfigClient::fetchAndActivate(std::function<void(FetchStatus)> compl
         read = file.open(QIODevice::ReadOnly);
         json = file.read(maxAnswerBytes + 1);
     }
-    scheduler.async([this, alive, read, json, completion] {
-        if (alive.expired())
-            return;
+    scheduler.async(this, [this, read, json, completion] {
         if (!read) {
             qCWarning(lcServices).noquote() << "Remote configuration source" << source.location
                                  << "cannot be read";
@@ -180,14 +177,10 @@ void RemoteConfigClient::fetchAndActivate(std::function<void(FetchStatus)> compl
 void RemoteConfigClient::fetchOverHttp(const QUrl &url, bool unleash,
                                        std::function<void(FetchStatus)> completion)
 {
-    std::weak_ptr<int> alive = lifetime;
     if (!network)
         network = makeHttpTransport();
     if (!network) {
-        scheduler.async([alive, completion] {
-            if (!alive.expired())
-                completion(FetchStatus::Error);
-        });
+        scheduler.async(this, [completion] { completion(FetchStatus::Error); });
         return;
     }
     HttpTransport::Headers headers{{"Accept", "application/json"}};

@@ -96,7 +96,6 @@ private:
     std::unique_ptr<BackgroundFileWriter> cacheWriter;
     std::unique_ptr<BackgroundFileWriter> etagWriter;
     std::unique_ptr<HttpTransport> network;
-    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
 };
 
 } // namespace vexlo
