@@ -5,6 +5,7 @@
 #include "ui/DefaultButton.h"
 #include "ui/DeviceTerms.h"
 #include "core/Environment.h"
+#include "core/Lifetime.h"
 #include "game/CardTitleLabel.h"
 #include "ui/Fonts.h"
 #include "views/Image.h"
@@ -210,10 +211,7 @@ void CardTextView::nextButtonPress()
     if (!takesTouches())
         return;
     nextPressed = true;
-    Environment::current().scheduler().async([card = QPointer<CardTextView>(this)] {
-        if (card)
-            card->dismissCard();
-    });
+    Environment::current().scheduler().async(this, [this] { dismissCard(); });
     if (nextAction)
         nextAction();
 }
@@ -226,10 +224,8 @@ void CardTextView::dismissCard()
     AnimationOptions options;
     options.duration = animationDuration;
     const QPointF target(-screenWidth() / 2.0, center().y());
-    Animation::animateProperty(this, "center", target, options, [card = QPointer<CardTextView>(this)](bool) {
-        if (card)
-            card->removeFromSuperview();
-    });
+    Animation::animateProperty(this, "center", target, options,
+                               tiedTo(this, [this](bool) { removeFromSuperview(); }));
 }
 
 void CardTextView::removeFromSuperview()
@@ -247,7 +243,7 @@ void CardTextView::removeFromSuperview()
         setParent(nullptr);
     }
     // Deleted from the main queue, never from inside the animation that removes it.
-    Environment::current().scheduler().async([object = QPointer<QObject>(doomed)] { delete object.data(); });
+    Environment::current().scheduler().async(doomed, [doomed] { delete doomed; });
 }
 
 QPointF CardTextView::center() const

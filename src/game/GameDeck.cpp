@@ -134,12 +134,8 @@ void GameDeck::loadPunishments()
         return;
     actualPunisments = std::move(result.objects);
     ownPunishments = std::move(own);
-    std::weak_ptr<int> alive = lifetime;
     GameDeckScreen *target = &screen;
-    Environment::current().scheduler().async([alive, target] {
-        if (!alive.expired())
-            target->enablePunishButton();
-    });
+    Environment::current().scheduler().async(this, [target] { target->enablePunishButton(); });
 }
 
 void GameDeck::nextText()

@@ -3,9 +3,9 @@
 #include "content/CardFile.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 
-#include <memory>
 #include <vector>
 
 namespace vexlo {
@@ -33,7 +33,7 @@ public:
 // dealt card counted and saved at once so the rotation carries on from game to game.
 // When the player's own pack of a kind is among the chosen ids (`OwnPack`'s ids), the cards
 // they wrote join the deck of that kind under the same rule, whatever the language.
-class GameDeck
+class GameDeck : public QObject
 {
 public:
     explicit GameDeck(GameDeckScreen &screen);
@@ -71,8 +71,6 @@ private:
     GameDeckScreen &screen;
     // Scratch lists of the least-shown cards, kept to spare an allocation per deal.
     std::vector<CardEntity *> ties;
-    // Deferred work checks this to do nothing once the deck is gone.
-    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
 };
 
 } // namespace vexlo

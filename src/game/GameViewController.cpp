@@ -16,6 +16,7 @@
 #include "settings/Defaults.h"
 #include "ui/DeviceTerms.h"
 #include "core/Environment.h"
+#include "core/Lifetime.h"
 #include "views/Image.h"
 #include "screens/ImagePickerController.h"
 #include "screens/NavigationController.h"
@@ -125,17 +126,11 @@ void GameViewController::viewDidLoad()
 {
     DefaultViewController::viewDidLoad();
     setupView();
-    QPointer<GameViewController> self(this);
-    const auto swipe = [self] {
-        if (self)
-            self->swipeAction();
-    };
+    const auto swipe = tiedTo(this, [this] { swipeAction(); });
     stage->addGestureRecognizer(SwipeGestureRecognizer(SwipeGestureRecognizer::Direction::Right, swipe));
     stage->addGestureRecognizer(SwipeGestureRecognizer(SwipeGestureRecognizer::Direction::Left, swipe));
-    NotificationCenter::defaultCenter().addObserver(this, adsBannerDidShowNotification, [self] {
-        if (self)
-            self->bannerDidShow();
-    });
+    NotificationCenter::defaultCenter().addObserver(this, adsBannerDidShowNotification,
+                                                    [this] { bannerDidShow(); });
     AnalyticsHelper::logEvent(events::openScreen, {{events::screenName, events::screenGame}});
     CommonData::shared().startPlaySession();
 }
@@ -184,15 +179,8 @@ void GameViewController::setupNavigationBar()
     navigationBar->setBackgroundColor(Qt::white);
     navigationBar->setBlackBackArrow();
     navigationBar->setOtherAppsButton();
-    QPointer<GameViewController> self(this);
-    navigationBar->leftAction = [self] {
-        if (self)
-            self->backButtonPress();
-    };
-    navigationBar->rightAction = [self] {
-        if (self)
-            self->openOtherApps();
-    };
+    navigationBar->leftAction = tiedTo(this, [this] { backButtonPress(); });
+    navigationBar->rightAction = tiedTo(this, [this] { openOtherApps(); });
 }
 
 void GameViewController::setupPunishButton()
@@ -375,10 +363,7 @@ void GameViewController::enablePunishButton()
 
 void GameViewController::showError(const QString &message)
 {
-    Environment::current().scheduler().async([self = QPointer<GameViewController>(this), message] {
-        if (self)
-            showAlert(message, self);
-    });
+    Environment::current().scheduler().async(this, [this, message] { showAlert(message, this); });
 }
 
 void GameViewController::shareCurrentText()
@@ -395,14 +380,10 @@ void GameViewController::openCamera()
     if (!Camera::shared().isAvailable())
         return;
     auto *picker = new ImagePickerController();
-    QPointer<ImagePickerController> guard(picker);
-    picker->didCancel = [guard] {
-        if (guard)
-            guard->dismiss(true);
-    };
-    picker->didFinishPicking = [guard](const QImage &image) {
-        if (guard)
-            guard->dismiss(true);
+    const auto dismiss = tiedTo(picker, [picker] { picker->dismiss(true); });
+    picker->didCancel = dismiss;
+    picker->didFinishPicking = [dismiss](const QImage &image) {
+        dismiss();
         savePhoto(image);
     };
     present(picker, true);
@@ -459,10 +440,7 @@ void GameViewController::dismissCardsOnScreen(bool *found)
     if (found)
         *found = !cards.isEmpty();
     for (CardTextView *card : cards)
-        Environment::current().scheduler().async([card = QPointer<CardTextView>(card)] {
-            if (card)
-                card->dismissCard();
-        });
+        Environment::current().scheduler().async(card, [card] { card->dismissCard(); });
 }
 
 void GameViewController::showTextCard(CardEntity *text)
@@ -550,39 +528,28 @@ void GameViewController::presentCard(CardTextView *card, const QPointF &restingC
         older[i]->removeFromSuperview();
     }
     stage->addCard(card);
-    QPointer<GameViewController> self(this);
     if (statement)
-        card->nextAction = [self] {
-            if (self)
-                self->statementNextAction();
-        };
+        card->nextAction = tiedTo(this, [this] { statementNextAction(); });
     else
-        card->nextAction = [self] {
-            if (self)
-                self->punishmentNextAction();
-        };
+        card->nextAction = tiedTo(this, [this] { punishmentNextAction(); });
     ++enteringCards;
     stage->setUserInteractionEnabled(false);
     AnimationOptions options;
     options.duration = cardAnimationDuration;
-    Animation::animateProperty(card, "center", restingCenter, options, [self, statement](bool finished) {
-        if (!self)
-            return;
+    const auto entered = [this, statement](bool finished) {
         // A card sent away while still entering ends its entry too; touches come back once
         // no card is entering.
-        self->enteringCards = std::max(0, self->enteringCards - 1);
-        if (self->enteringCards == 0) {
-            self->stage->setUserInteractionEnabled(true);
+        enteringCards = std::max(0, enteringCards - 1);
+        if (enteringCards == 0) {
+            stage->setUserInteractionEnabled(true);
             // Nothing moves until the next deal: its card is made now, so that the deal only
             // picks, counts and fills it.
-            Environment::current().scheduler().async([self] {
-                if (self)
-                    self->prepareNextCard();
-            });
+            Environment::current().scheduler().async(this, [this] { prepareNextCard(); });
         }
         if (statement && finished)
             CommonData::shared().showRateViewIfNeeded();
-    });
+    };
+    Animation::animateProperty(card, "center", restingCenter, options, tiedTo(this, entered));
 }
 
 bool GameViewController::hasLeftStack() const
@@ -598,17 +565,17 @@ void GameViewController::statementNextAction()
 {
     AnalyticsHelper::logEvent(events::nextTask);
     CommonData::shared().countTaskPlayed();
-    Environment::current().scheduler().after(nextCardDelay, [self = QPointer<GameViewController>(this)] {
-        if (self && !self->hasLeftStack())
-            self->nextText();
+    Environment::current().scheduler().after(nextCardDelay, this, [this] {
+        if (!hasLeftStack())
+            nextText();
     });
 }
 
 void GameViewController::punishmentNextAction()
 {
-    Environment::current().scheduler().after(nextCardDelay, [self = QPointer<GameViewController>(this)] {
-        if (self && !self->hasLeftStack())
-            self->nextText();
+    Environment::current().scheduler().after(nextCardDelay, this, [this] {
+        if (!hasLeftStack())
+            nextText();
     });
 }
 
@@ -622,9 +589,9 @@ void GameViewController::swipeToNextText()
         nextText();
         return;
     }
-    Environment::current().scheduler().after(nextCardDelay, [self = QPointer<GameViewController>(this)] {
-        if (self && !self->hasLeftStack())
-            self->nextText();
+    Environment::current().scheduler().after(nextCardDelay, this, [this] {
+        if (!hasLeftStack())
+            nextText();
     });
 }
 

@@ -84,10 +84,7 @@ void View::setNeedsLayout()
     if (layoutPending)
         return;
     layoutPending = true;
-    Environment::current().scheduler().async([view = QPointer<View>(this)] {
-        if (view)
-            view->layoutIfNeeded();
-    });
+    Environment::current().scheduler().async(this, [this] { layoutIfNeeded(); });
 }
 
 void View::layoutIfNeeded()
