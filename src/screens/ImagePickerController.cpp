@@ -3,6 +3,7 @@
 #include "core/Logging.h"
 #include "views/Button.h"
 #include "screens/Camera.h"
+#include "core/Lifetime.h"
 #include "views/SystemFont.h"
 #include "screens/SystemTexts.h"
 
@@ -61,18 +62,12 @@ void ImagePickerController::viewDidLoad()
     // over a black viewfinder.
     if (Camera::shared().isAvailable())
         camera = Camera::shared().makeBackend();
-    QPointer<ImagePickerController> self(this);
     if (camera)
         viewfinder = camera->start(
-            this,
-            [self](const QImage &image) {
-                if (self)
-                    self->finishPicking(image);
-            },
-            [self](const QString &message) {
+            this, tiedTo(this, [this](const QImage &image) { finishPicking(image); }),
+            [giveUp = tiedTo(this, [this] { cancel(); })](const QString &message) {
                 qCWarning(lcScreens).noquote() << "The camera could not take the picture:" << message;
-                if (self)
-                    self->cancel();
+                giveUp();
             });
     if (!viewfinder)
         viewfinder = new QWidget(this);

@@ -2,6 +2,7 @@
 
 #include "screens/AlertController.h"
 #include "core/Environment.h"
+#include "core/Lifetime.h"
 #include "screens/SystemTexts.h"
 #include "screens/Window.h"
 
@@ -55,10 +56,7 @@ void NotificationAuthorization::requestAuthorization(Completion completion)
     if (asking)
         return;
     asking = true;
-    std::weak_ptr<int> alive = lifetime;
-    ask([this, alive](std::optional<bool> answer) {
-        if (alive.expired())
-            return;
+    ask(tiedTo(this, [this](std::optional<bool> answer) {
         asking = false;
         QString error;
         if (answer)
@@ -73,7 +71,7 @@ void NotificationAuthorization::requestAuthorization(Completion completion)
                 if (c)
                     c(granted, error);
         });
-    });
+    }));
 }
 
 bool NotificationAuthorization::isRegisteredForRemoteNotifications() const

@@ -2,10 +2,10 @@
 
 #include "core/UserDefaults.h"
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 namespace vexlo {
@@ -14,7 +14,7 @@ namespace vexlo {
 // the phone keeps them: the question (badges, sounds and alerts) is asked once, in a
 // system-style dialog; the answer and the registration are kept in the data directory and
 // given back from then on. A shared instance of the environment.
-class NotificationAuthorization
+class NotificationAuthorization : public QObject
 {
 public:
     enum class Status
@@ -59,7 +59,6 @@ private:
     std::function<void()> onRegistered;
     bool asking = false;
     std::vector<Completion> waiting;
-    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
 };
 
 } // namespace vexlo

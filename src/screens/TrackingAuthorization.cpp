@@ -2,6 +2,7 @@
 
 #include "screens/AlertController.h"
 #include "core/Environment.h"
+#include "core/Lifetime.h"
 #include "screens/SystemTexts.h"
 #include "screens/Window.h"
 
@@ -42,11 +43,7 @@ public:
         // right after, on the main queue.
         if (event->type() == QEvent::Show && qobject_cast<Window *>(watched) && !posted) {
             posted = true;
-            QPointer<WhenWindowShown> self(this);
-            Environment::current().scheduler().async([self] {
-                if (self)
-                    self->tryAsking();
-            });
+            Environment::current().scheduler().async(this, [this] { tryAsking(); });
         }
         return false;
     }
@@ -117,7 +114,6 @@ void TrackingAuthorization::setStatus(Status status)
 
 void TrackingAuthorization::requestTrackingAuthorization(std::function<void(Status)> completion)
 {
-    std::weak_ptr<int> alive = lifetime;
     const Status status = trackingAuthorizationStatus();
     if (status != Status::NotDetermined || !ask) {
         scheduler.async([status, completion] { completion(status); });
@@ -126,14 +122,12 @@ void TrackingAuthorization::requestTrackingAuthorization(std::function<void(Stat
     if (asking)
         return; // one question at a time; the open dialog answers the first request
     asking = true;
-    ask([this, alive, completion](bool allowed) {
-        if (alive.expired())
-            return;
+    ask(tiedTo(this, [this, completion](bool allowed) {
         asking = false;
         setStatus(allowed ? Status::Authorized : Status::Denied);
         const Status answer = trackingAuthorizationStatus();
         scheduler.async([answer, completion] { completion(answer); });
-    });
+    }));
 }
 
 TrackingAuthorization::Prompt TrackingAuthorization::systemDialog()

@@ -2,8 +2,9 @@
 
 #include "core/UserDefaults.h"
 
+#include <QObject>
+
 #include <functional>
-#include <memory>
 
 namespace vexlo {
 
@@ -13,7 +14,7 @@ class Scheduler;
 // system-style alert inside the game's window; the answer is kept in the data directory and
 // given back from then on without asking again. A question still open when the program ends
 // stays undetermined and is asked again at the next launch.
-class TrackingAuthorization
+class TrackingAuthorization : public QObject
 {
 public:
     enum class Status { NotDetermined, Restricted, Denied, Authorized };
@@ -42,7 +43,6 @@ private:
     Scheduler &scheduler;
     Prompt ask;
     bool asking = false;
-    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
 };
 
 } // namespace vexlo
