@@ -3,6 +3,7 @@
 #include "views/Animation.h"
 #include "settings/Defaults.h"
 #include "core/Environment.h"
+#include "core/Lifetime.h"
 #include "screens/Links.h"
 #include "screens/NavigationController.h"
 #include "prompts/RateAppView.h"
@@ -59,15 +60,8 @@ void CommonData::showRateView()
 
     auto *view = new RateAppView(QRect(0, 0, int(screenWidth()), int(screenHeight())));
     rateView = view;
-    std::weak_ptr<int> alive = lifetime;
-    view->laterAction = [this, alive] {
-        if (!alive.expired())
-            hideRateView();
-    };
-    view->selectStarAction = [this, alive](int star) {
-        if (!alive.expired())
-            rateViewDidSelectStar(star);
-    };
+    view->laterAction = tiedTo(this, [this] { hideRateView(); });
+    view->selectStarAction = tiedTo(this, [this](int star) { rateViewDidSelectStar(star); });
 
     // Over the navigation stack the prompt stays above screens pushed while it is up.
     if (auto *navigation = qobject_cast<NavigationController *>(root)) {
@@ -83,11 +77,7 @@ void CommonData::showRateView()
 
 void CommonData::hideRateView()
 {
-    std::weak_ptr<int> alive = lifetime;
-    Environment::current().scheduler().async([this, alive] {
-        if (!alive.expired())
-            fadeOutRateView();
-    });
+    Environment::current().scheduler().async(this, [this] { fadeOutRateView(); });
 }
 
 void CommonData::fadeOutRateView()
@@ -95,15 +85,18 @@ void CommonData::fadeOutRateView()
     if (!rateView)
         return;
     QPointer<RateAppView> view = rateView;
-    std::weak_ptr<int> alive = lifetime;
-    fade(view, 0.0, fadeDuration, [this, alive, view](bool) {
+    // The view goes in any case; what this instance knows of it only while it lives.
+    const auto forget = tiedTo(this, [this, view] {
+        if (rateView == view || !rateView)
+            rateView = nullptr;
+    });
+    fade(view, 0.0, fadeDuration, [view, forget](bool) {
         if (view) {
             view->hide();
             view->setParent(nullptr);
             view->deleteLater();
         }
-        if (!alive.expired() && (rateView == view || !rateView))
-            rateView = nullptr;
+        forget();
     });
 }
 
@@ -111,11 +104,8 @@ void CommonData::rateViewDidSelectStar(int star)
 {
     Defaults::setIsUserRateApp(true);
     const bool review = star >= lowestStoreReviewStar;
-    std::weak_ptr<int> alive = lifetime;
-    Environment::current().scheduler().after(review ? storeReviewDelay : lowStarDelay,
-                                             [this, alive, review] {
-                                                 if (alive.expired())
-                                                     return;
+    Environment::current().scheduler().after(review ? storeReviewDelay : lowStarDelay, this,
+                                             [this, review] {
                                                  if (review)
                                                      openStoreReview();
                                                  fadeOutRateView();

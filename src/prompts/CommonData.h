@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QObject>
 #include <QPointer>
 #include <QtGlobal>
-
-#include <memory>
 
 namespace vexlo {
 
@@ -17,7 +16,7 @@ class RateAppView;
 // after every 15 statements of a session until the user has picked a star; its
 // remind-later button silences it for the rest of the session. A shared instance of the
 // environment; everything runs on the main thread.
-class CommonData
+class CommonData : public QObject
 {
 public:
     CommonData();
@@ -55,9 +54,6 @@ public:
 
 private:
     void fadeOutRateView();
-
-    // Hooks and delayed work hold this token weakly: they do nothing once the instance is gone.
-    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
 };
 
 } // namespace vexlo

@@ -5,6 +5,7 @@
 #include "views/Button.h"
 #include "ui/CustomNavigationBar.h"
 #include "core/Environment.h"
+#include "core/Lifetime.h"
 #include "views/Image.h"
 #include "views/ImageView.h"
 #include "ui/KeyboardFocus.h"
@@ -60,12 +61,10 @@ void OtherAppsViewController::setupNavigationBar()
     navigationBar->setObjectName(QStringLiteral("navigationBar"));
     navigationBar->titleLabel()->setText(localized(QStringLiteral("ourApps")).toUpper());
     navigationBar->setBackArrow();
-    QPointer<OtherAppsViewController> self(this);
-    navigationBar->leftAction = [self] {
-        if (self)
-            if (NavigationController *navigation = self->navigationController())
-                navigation->popViewController(true);
-    };
+    navigationBar->leftAction = tiedTo(this, [this] {
+        if (NavigationController *navigation = navigationController())
+            navigation->popViewController(true);
+    });
 }
 
 void OtherAppsViewController::setupTableView()
@@ -76,16 +75,10 @@ void OtherAppsViewController::setupTableView()
     tableView->setAccessibleName(localized(QStringLiteral("ourApps")));
     tableView->viewport()->setAccessibleName(tableView->accessibleName());
     tableView->rowHeight = rowHeight;
-    QPointer<OtherAppsViewController> self(this);
-    tableView->numberOfRows = [self] { return self ? self->numberOfRows() : 0; };
-    tableView->configureCell = [self](OtherAppTableViewCell *cell, int row) {
-        if (self)
-            self->configureCell(cell, row);
-    };
-    tableView->didSelectRow = [self](int row) {
-        if (self)
-            self->didSelectRow(row);
-    };
+    tableView->numberOfRows = tiedTo(this, [this] { return numberOfRows(); });
+    tableView->configureCell =
+        tiedTo(this, [this](OtherAppTableViewCell *cell, int row) { configureCell(cell, row); });
+    tableView->didSelectRow = tiedTo(this, [this](int row) { didSelectRow(row); });
 }
 
 void OtherAppsViewController::loadApps()

@@ -7,6 +7,7 @@
 #include "ui/DefaultButton.h"
 #include "ui/DefaultPageControl.h"
 #include "core/Device.h"
+#include "core/Lifetime.h"
 #include "ui/DeviceTerms.h"
 #include "ui/Fonts.h"
 #include "ui/KeyboardFocus.h"
@@ -94,11 +95,7 @@ void RuleViewController::setupNextButton()
     nextButton->setObjectName(QStringLiteral("nextButton"));
     nextButton->setFocusPolicy(Qt::NoFocus);
     setTitleForAllStates(localized(QStringLiteral("onward")).toUpper(), nextButton);
-    QPointer<RuleViewController> self(this);
-    connect(nextButton, &Button::clicked, this, [self] {
-        if (self)
-            self->nextButtonPress();
-    });
+    connect(nextButton, &Button::clicked, this, [this] { nextButtonPress(); });
 }
 
 void RuleViewController::setupPageControl()
@@ -123,18 +120,12 @@ void RuleViewController::setupCollectionView()
     collectionView->setShowsHorizontalScrollIndicator(false);
     collectionView->setShowsVerticalScrollIndicator(false);
     collectionView->setScrollEnabled(true);
-    QPointer<RuleViewController> self(this);
-    collectionView->numberOfItems = [self] { return self ? self->numberOfItemsInSection() : 0; };
-    collectionView->cellForItem = [self](int item) { return self ? self->cellForItemAt(item) : nullptr; };
-    collectionView->sizeForItem = [self](int item) { return self ? self->sizeForItemAt(item) : QSizeF(); };
-    collectionView->didEndDecelerating = [self] {
-        if (self)
-            self->scrollViewDidEndDecelerating();
-    };
-    collectionView->didEndScrollingAnimation = [self] {
-        if (self)
-            self->scrollViewDidEndScrollingAnimation();
-    };
+    collectionView->numberOfItems = tiedTo(this, [this] { return numberOfItemsInSection(); });
+    collectionView->cellForItem = tiedTo(this, [this](int item) { return cellForItemAt(item); });
+    collectionView->sizeForItem = tiedTo(this, [this](int item) { return sizeForItemAt(item); });
+    collectionView->didEndDecelerating = tiedTo(this, [this] { scrollViewDidEndDecelerating(); });
+    collectionView->didEndScrollingAnimation =
+        tiedTo(this, [this] { scrollViewDidEndScrollingAnimation(); });
     collectionView->reloadData();
 }
 

@@ -5,6 +5,7 @@
 #include "ui/CustomNavigationBar.h"
 #include "ui/DeviceTerms.h"
 #include "core/Environment.h"
+#include "core/Lifetime.h"
 #include "ui/Fonts.h"
 #include "ui/KeyboardFocus.h"
 #include "screens/Links.h"
@@ -75,11 +76,7 @@ void TextRuleViewController::setupPolicyButton()
     setTitleForAllStates(policyButtonTitle, policyButton);
     policyButton->setCornerRadius(policyCornerRadius);
     policyButton->setTitleFont(namedFont(FontName::museoSans900, policyFontSize));
-    QPointer<TextRuleViewController> self(this);
-    connect(policyButton, &Button::clicked, this, [self] {
-        if (self)
-            self->policyButtonPress();
-    });
+    connect(policyButton, &Button::clicked, this, [this] { policyButtonPress(); });
 }
 
 void TextRuleViewController::setupTextView()
@@ -121,12 +118,10 @@ void TextRuleViewController::setupNavigationBar()
     navigationBar->setObjectName(QStringLiteral("navigationBar"));
     navigationBar->titleLabel()->setText(localized(QStringLiteral("rule")).toUpper());
     navigationBar->setBackArrow();
-    QPointer<TextRuleViewController> self(this);
-    navigationBar->leftAction = [self] {
-        if (self)
-            if (NavigationController *navigation = self->navigationController())
-                navigation->popToRootViewController(true);
-    };
+    navigationBar->leftAction = tiedTo(this, [this] {
+        if (NavigationController *navigation = navigationController())
+            navigation->popToRootViewController(true);
+    });
 }
 
 void TextRuleViewController::viewDidAppear(bool animated)
