@@ -9,6 +9,7 @@
 #include "ui/DeviceTerms.h"
 #include "ui/FocusRing.h"
 #include "screens/NavigationController.h"
+#include "core/Lifetime.h"
 #include "core/NotificationCenter.h"
 #include "ui/Palette.h"
 #include "languages/TranslateHelper.h"
@@ -64,11 +65,7 @@ void ChooseLanguageViewController::viewDidLoad()
     navigationBar->setBackArrow();
     navigationBar->leftButton()->setFocusPolicy(Qt::TabFocus);
     navigationBar->leftButton()->setAccessibleName(localized(QStringLiteral("back")));
-    QPointer<ChooseLanguageViewController> self(this);
-    navigationBar->leftAction = [self] {
-        if (self)
-            self->close();
-    };
+    navigationBar->leftAction = tiedTo(this, [this] { close(); });
 
     for (int i = 0; i < allLanguages.size(); ++i)
         for (const QPointer<CountryFlagView> &tile : std::as_const(countryViews))
@@ -77,10 +74,7 @@ void ChooseLanguageViewController::viewDidLoad()
     for (const QPointer<CountryFlagView> &tile : std::as_const(countryViews)) {
         if (!tile)
             continue;
-        tile->action = [self](int tag) {
-            if (self)
-                self->chooseLanguage(tag);
-        };
+        tile->action = tiedTo(this, [this](int tag) { chooseLanguage(tag); });
     }
     focusRing = new FocusRing(this);
     QWidget *previous = navigationBar->leftButton();

@@ -6,6 +6,7 @@
 #include "views/Button.h"
 #include "views/PagingView.h"
 #include "content/CoreDataManager.h"
+#include "core/Lifetime.h"
 #include "settings/Defaults.h"
 #include "ui/DeviceTerms.h"
 #include "ui/FocusRing.h"
@@ -127,19 +128,14 @@ void DetailCategoryViewController::setupCarousel()
     collectionView = new PagingView(mainView);
     collectionView->setFocusPolicy(Qt::TabFocus);
     collectionView->setPagingEnabled(true);
-    QPointer<DetailCategoryViewController> self(this);
-    collectionView->numberOfItems = [self] { return self ? self->numberOfItems() : 0; };
+    collectionView->numberOfItems = tiedTo(this, [this] { return numberOfItems(); });
     // The cards only show: every touch on them turns the carousel.
-    collectionView->cellForItem = [self](int item) -> QWidget * {
-        QWidget *cell = self ? self->cellForItem(item) : nullptr;
-        if (cell)
-            cell->setAttribute(Qt::WA_TransparentForMouseEvents);
+    collectionView->cellForItem = tiedTo(this, [this](int item) {
+        QWidget *cell = cellForItem(item);
+        cell->setAttribute(Qt::WA_TransparentForMouseEvents);
         return cell;
-    };
-    collectionView->didEndDecelerating = [self] {
-        if (self)
-            self->scrollViewDidEndDecelerating();
-    };
+    });
+    collectionView->didEndDecelerating = tiedTo(this, [this] { scrollViewDidEndDecelerating(); });
 }
 
 void DetailCategoryViewController::setupPageControl()
@@ -152,11 +148,8 @@ void DetailCategoryViewController::setupPageControl()
     pageControl->setPageIndicatorTintColor(lightGrayColor());
     pageControl->setBackgroundColor(Qt::transparent);
     // A tap beside the current dot turns the carousel too, for players with a mouse.
-    QPointer<DetailCategoryViewController> self(this);
-    connect(pageControl, &PageControl::valueChanged, this, [self](int page) {
-        if (self)
-            self->collectionView->scrollToItem(page, true);
-    });
+    connect(pageControl, &PageControl::valueChanged, this,
+            [this](int page) { collectionView->scrollToItem(page, true); });
 }
 
 void DetailCategoryViewController::loadCards()

@@ -13,6 +13,7 @@
 #include "menu/DetailCategoryViewController.h"
 #include "ui/DeviceTerms.h"
 #include "core/Environment.h"
+#include "core/Lifetime.h"
 #include "ui/FocusRing.h"
 #include "ui/Fonts.h"
 #include "views/Image.h"
@@ -114,15 +115,8 @@ void MenuViewController::setupNavigationBar()
         navigationBar->rightButton()->setImage(help, state);
     applyFlag();
     navigationBar->setLeftButtonBordered(true);
-    QPointer<MenuViewController> self(this);
-    navigationBar->rightAction = [self] {
-        if (self)
-            self->helpButtonPress();
-    };
-    navigationBar->leftAction = [self] {
-        if (self)
-            self->flagButtonPress();
-    };
+    navigationBar->rightAction = tiedTo(this, [this] { helpButtonPress(); });
+    navigationBar->leftAction = tiedTo(this, [this] { flagButtonPress(); });
     for (Button *button : {navigationBar->leftButton(), navigationBar->rightButton()})
         button->setFocusPolicy(Qt::TabFocus);
 }
@@ -142,11 +136,8 @@ void MenuViewController::setupSegmentControl()
     fitSwitchFont(segmentControl->itemTitles);
     segmentControl->cornerRadius = 20;
     segmentControl->setCornerRadius(20);
-    QPointer<MenuViewController> self(this);
-    segmentControl->didSelectItemWith = [self](int index, const std::optional<QString> &) {
-        if (self)
-            self->tabChanged(index);
-    };
+    segmentControl->didSelectItemWith =
+        tiedTo(this, [this](int index, const std::optional<QString> &) { tabChanged(index); });
     // The keyboard flips it too: arrows, Space or Return while it has the focus.
     segmentControl->setFocusPolicy(Qt::TabFocus);
     segmentControl->installEventFilter(this);
@@ -154,20 +145,15 @@ void MenuViewController::setupSegmentControl()
 
 void MenuViewController::setupTables()
 {
-    QPointer<MenuViewController> self(this);
     textsTableView = new PackTableView(this);
     punishTableView = new PackTableView(this);
     for (PackTableView *table : {textsTableView.data(), punishTableView.data()}) {
         table->rowHeight = 55.0;
-        table->numberOfRows = [self](PackTableView *t) { return self ? self->numberOfRows(t) : 0; };
-        table->cellForRow = [self](PackTableView *t, MenuCategoryTableViewCell *cell, int row) {
-            if (self)
-                self->configureCell(t, cell, row);
-        };
-        table->didSelectRow = [self](PackTableView *t, int row) {
-            if (self)
-                self->openPackPreview(t, row);
-        };
+        table->numberOfRows = tiedTo(this, [this](PackTableView *t) { return numberOfRows(t); });
+        table->cellForRow = tiedTo(this, [this](PackTableView *t, MenuCategoryTableViewCell *cell,
+                                                int row) { configureCell(t, cell, row); });
+        table->didSelectRow =
+            tiedTo(this, [this](PackTableView *t, int row) { openPackPreview(t, row); });
     }
     textsTableView->setObjectName(QStringLiteral("textsTableView"));
     punishTableView->setObjectName(QStringLiteral("punishTableView"));
@@ -292,11 +278,7 @@ PackData *MenuViewController::packAt(PackTableView *table, int row) const
 
 void MenuViewController::configureCell(PackTableView *table, MenuCategoryTableViewCell *cell, int row)
 {
-    QPointer<MenuViewController> self(this);
-    cell->selectAction = [self](int index) {
-        if (self)
-            self->toggleSelection(index);
-    };
+    cell->selectAction = tiedTo(this, [this](int index) { toggleSelection(index); });
     if (const PackData *pack = packAt(table, row))
         cell->configure(*pack);
     // The own pack says when it holds no card yet.
@@ -313,11 +295,7 @@ void MenuViewController::toggleSelection(int row)
         return;
     // The own pack's tick is saved by its store as it is set.
     pack->setIs_select(!pack->is_select());
-    QPointer<PackTableView> visible(table);
-    Environment::current().scheduler().async([visible, row] {
-        if (visible)
-            visible->reloadRow(row);
-    });
+    Environment::current().scheduler().async(table, [table, row] { table->reloadRow(row); });
     CoreDataManager::shared().saveContext();
 }
 
@@ -326,13 +304,10 @@ void MenuViewController::tabChanged(int index)
     displayType = index == 0 ? MenuDisplayType::Text : MenuDisplayType::Punish;
     textsTableView->setHidden(index != 0);
     punishTableView->setHidden(index != 1);
-    QPointer<MenuViewController> self(this);
-    Environment::current().scheduler().async([self] {
-        if (!self)
-            return;
-        self->textsTableView->reloadData();
-        self->punishTableView->reloadData();
-        self->updateTabOrder();
+    Environment::current().scheduler().async(this, [this] {
+        textsTableView->reloadData();
+        punishTableView->reloadData();
+        updateTabOrder();
     });
     AnalyticsHelper::logEvent(events::tabChanged);
 }
@@ -448,11 +423,7 @@ void MenuViewController::validateAndPlay()
         startGame();
         return;
     }
-    QPointer<MenuViewController> self(this);
-    Environment::current().scheduler().async([self, message] {
-        if (self)
-            showAlert(message, self);
-    });
+    Environment::current().scheduler().async(this, [this, message] { showAlert(message, this); });
 }
 
 void MenuViewController::startGame()
@@ -474,11 +445,7 @@ void MenuViewController::startGame()
 
 void MenuViewController::appLanguageChanged()
 {
-    QPointer<MenuViewController> self(this);
-    Environment::current().scheduler().async([self] {
-        if (self)
-            self->refreshTexts();
-    });
+    Environment::current().scheduler().async(this, [this] { refreshTexts(); });
 }
 
 void MenuViewController::refreshTexts()
