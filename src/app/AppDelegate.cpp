@@ -10,6 +10,7 @@
 #include "services/CrashReporter.h"
 #include "settings/Defaults.h"
 #include "core/Environment.h"
+#include "core/Lifetime.h"
 #include "screens/NavigationController.h"
 #include "core/NotificationCenter.h"
 #include "editor/OwnCardsViewController.h"
@@ -47,11 +48,8 @@ AppDelegate::AppDelegate(QObject *parent) : QObject(parent)
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state != Qt::ApplicationActive)
                 return;
-            QPointer<AppDelegate> self(this);
-            Environment::current().scheduler().after(trackingQuestionDelaySeconds, [self] {
-                if (self)
-                    self->requestTrackingIfNeeded();
-            });
+            Environment::current().scheduler().after(trackingQuestionDelaySeconds, this,
+                                                     [this] { requestTrackingIfNeeded(); });
         });
 }
 
@@ -69,11 +67,8 @@ bool AppDelegate::launchApplication()
     // undetermined one waits for the first activation.
     TrackingAuthorization &tracking = Environment::current().shared<TrackingAuthorization>();
     if (tracking.trackingAuthorizationStatus() != TrackingAuthorization::Status::NotDetermined) {
-        QPointer<AppDelegate> self(this);
-        tracking.requestTrackingAuthorization([self](TrackingAuthorization::Status status) {
-            if (self)
-                self->applyTrackingStatus(status);
-        });
+        tracking.requestTrackingAuthorization(tiedTo(
+            this, [this](TrackingAuthorization::Status status) { applyTrackingStatus(status); }));
     }
 
     prepareSession();
@@ -194,11 +189,8 @@ void AppDelegate::requestTrackingIfNeeded()
     TrackingAuthorization &tracking = Environment::current().shared<TrackingAuthorization>();
     if (tracking.trackingAuthorizationStatus() != TrackingAuthorization::Status::NotDetermined)
         return;
-    QPointer<AppDelegate> self(this);
-    tracking.requestTrackingAuthorization([self](TrackingAuthorization::Status status) {
-        if (self)
-            self->applyTrackingStatus(status);
-    });
+    tracking.requestTrackingAuthorization(tiedTo(
+        this, [this](TrackingAuthorization::Status status) { applyTrackingStatus(status); }));
 }
 
 void AppDelegate::applyTrackingStatus(TrackingAuthorization::Status status)

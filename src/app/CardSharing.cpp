@@ -6,6 +6,7 @@
 #include "services/AnalyticsEvents.h"
 #include "services/AnalyticsHelper.h"
 #include "game/GameDeck.h"
+#include "core/Lifetime.h"
 #include "content/OwnCards.h"
 #include "languages/TranslateHelper.h"
 #include "screens/Window.h"
@@ -102,17 +103,14 @@ AlertController *CardSharing::importFile(const QString &path, ViewController *sc
                                       localizedWithFormat(QStringLiteral("cardImportSummary"),
                                                           {QString::number(plan.newCards.size()),
                                                            QString::number(plan.alreadyThere)}));
-    QPointer<CardSharing> self(this);
     QPointer<ViewController> presenter(screen);
     // Add is the emphasised answer (drawn bold, chosen by Return); Escape cancels.
     alert->addAction({localized(QStringLiteral("cardImportCancel")),
                       AlertController::Action::Style::Default, nullptr});
-    alert->addAction({localized(QStringLiteral("cardImportAdd")),
-                      AlertController::Action::Style::Cancel,
-                      [self, presenter, contents = read.contents] {
-                          if (self)
-                              self->addCards(contents, presenter);
-                      }});
+    alert->addAction(
+        {localized(QStringLiteral("cardImportAdd")), AlertController::Action::Style::Cancel,
+         tiedTo(this,
+                [this, presenter, contents = read.contents] { addCards(contents, presenter); })});
     screen->present(alert, true);
     return alert;
 }

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -340,11 +339,7 @@ void SingleInstance::acceptConnections()
                 [this, id] { readConnection(id); });
         connections.emplace(id, std::move(connection));
         // A request that does not arrive in time gives its place up.
-        QPointer<SingleInstance> self(this);
-        scheduler.after(requestSeconds, [self, id] {
-            if (self)
-                self->closeConnection(id);
-        });
+        scheduler.after(requestSeconds, this, [this, id] { closeConnection(id); });
         readConnection(id); // it may all be there already
     }
 }

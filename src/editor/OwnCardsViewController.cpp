@@ -11,6 +11,7 @@
 #include "ui/CustomNavigationBar.h"
 #include "ui/DefaultButton.h"
 #include "core/Environment.h"
+#include "core/Lifetime.h"
 #include "ui/FocusRing.h"
 #include "ui/Fonts.h"
 #include "game/GameDeck.h"
@@ -194,11 +195,8 @@ void OwnCardsViewController::viewDidLoad()
     card = std::make_unique<CardTextView>(QRectF(0.0, 0.0, size.width(), size.height()).toRect());
     fit = std::make_unique<CardTextFit>();
     draft = std::make_unique<OwnText>();
-    QPointer<OwnCardsViewController> self(this);
-    NotificationCenter::defaultCenter().addObserver(this, ownCardsChangedNotification, [self] {
-        if (self)
-            self->reloadCards();
-    });
+    NotificationCenter::defaultCenter().addObserver(this, ownCardsChangedNotification,
+                                                    [this] { reloadCards(); });
     reloadCards();
     updateEditState();
     updatePreview();
@@ -209,15 +207,11 @@ void OwnCardsViewController::viewDidLoad()
 
 void OwnCardsViewController::loadLayout()
 {
-    QPointer<OwnCardsViewController> self(this);
     navigationBar = new CustomNavigationBar(this);
     navigationBar->setObjectName(QStringLiteral("navigationBar"));
     navigationBar->setBackArrow();
     navigationBar->leftButton()->setFocusPolicy(Qt::TabFocus);
-    navigationBar->leftAction = [self] {
-        if (self)
-            self->goBack();
-    };
+    navigationBar->leftAction = tiedTo(this, [this] { goBack(); });
 
     cardTextEdit = new QPlainTextEdit(this);
     cardTextEdit->setObjectName(QStringLiteral("cardTextEdit"));
@@ -565,19 +559,15 @@ void OwnCardsViewController::reloadCards()
     if (editing && std::find(cards.begin(), cards.end(), editing) == cards.end())
         cancelEdit();
     cardsList->clear();
-    QPointer<OwnCardsViewController> self(this);
     for (OwnCardEntity *entry : cards) {
         auto *item = new QListWidgetItem(cardsList);
         item->setSizeHint(QSize(0, rowHeight));
         item->setData(Qt::AccessibleTextRole, entry->text());
-        cardsList->setItemWidget(item, new CardRow(*entry, [self, entry] {
-                                     if (!self)
-                                         return;
-                                     const auto at =
-                                         std::find(self->cards.begin(), self->cards.end(), entry);
-                                     if (at != self->cards.end())
-                                         self->deleteCard(int(at - self->cards.begin()));
-                                 }));
+        cardsList->setItemWidget(item, new CardRow(*entry, tiedTo(this, [this, entry] {
+                                     const auto at = std::find(cards.begin(), cards.end(), entry);
+                                     if (at != cards.end())
+                                         deleteCard(int(at - cards.begin()));
+                                 })));
     }
     if (selected >= 0 && cardsList->count() > 0)
         cardsList->setCurrentRow(std::min(selected, cardsList->count() - 1));
@@ -610,13 +600,12 @@ void OwnCardsViewController::deleteCard(int row)
     undoBar->show();
     undoBar->raise();
     const int generation = ++undoGeneration;
-    QPointer<OwnCardsViewController> self(this);
-    Environment::current().scheduler().after(undoSeconds, [self, generation] {
-        if (!self || self->undoGeneration != generation)
+    Environment::current().scheduler().after(undoSeconds, this, [this, generation] {
+        if (undoGeneration != generation)
             return;
-        self->deleted.reset();
-        self->undoBar->hide();
-        self->updateTabOrder();
+        deleted.reset();
+        undoBar->hide();
+        updateTabOrder();
     });
     updateTabOrder();
 }
