@@ -143,8 +143,9 @@ void AppDelegate::prepareContent()
 void AppDelegate::showMainWindow(const std::function<void()> &beforeShowing)
 {
     registerMainStoryboard();
-    ViewController *root = Storyboard::named(QStringLiteral("Main")).instantiateViewController(mainRootIdentifier);
-    auto *navigation = new NavigationController(root);
+    std::unique_ptr<ViewController> root =
+        Storyboard::named(QStringLiteral("Main")).instantiateViewController(mainRootIdentifier);
+    auto *navigation = new NavigationController(root.release());
     mainWindow = new Window();
     mainWindow->setAttribute(Qt::WA_DeleteOnClose);
     mainWindow->setRootViewController(navigation);

@@ -404,8 +404,9 @@ void GameViewController::openOtherApps()
     NavigationController *navigation = navigationController();
     if (!navigation)
         return;
-    if (ViewController *other = mainStoryboard().instantiateViewController(OtherAppsViewController::viewControllerIdentifier))
-        navigation->pushViewController(other, true);
+    if (std::unique_ptr<ViewController> other = mainStoryboard().instantiateViewController(
+            OtherAppsViewController::viewControllerIdentifier))
+        navigation->pushViewController(other.release(), true);
 }
 
 void GameViewController::raiseBottomButtons()

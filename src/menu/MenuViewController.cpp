@@ -323,8 +323,9 @@ void MenuViewController::openPackPreview(PackTableView *table, int row)
         openOwnCards(table);
         return;
     }
-    auto *preview = qobject_cast<DetailCategoryViewController *>(
-        mainStoryboard().instantiateViewController(QStringLiteral("detailCategoryViewController")));
+    std::unique_ptr<ViewController> screen =
+        mainStoryboard().instantiateViewController(QStringLiteral("detailCategoryViewController"));
+    auto *preview = qobject_cast<DetailCategoryViewController *>(screen.get());
     if (!preview)
         return;
     preview->packData = pack;
@@ -336,9 +337,7 @@ void MenuViewController::openPackPreview(PackTableView *table, int row)
     }
     preview->categoryType = displayType;
     if (NavigationController *navigation = navigationController())
-        navigation->pushViewController(preview, true);
-    else
-        delete preview;
+        navigation->pushViewController(screen.release(), true);
 }
 
 void MenuViewController::openOwnCards(PackTableView *table)
@@ -358,26 +357,23 @@ void MenuViewController::openOwnCards(PackTableView *table)
 
 void MenuViewController::helpButtonPress()
 {
-    ViewController *rules = mainStoryboard().instantiateViewController(QStringLiteral("ruleViewController"));
+    std::unique_ptr<ViewController> rules =
+        mainStoryboard().instantiateViewController(QStringLiteral("ruleViewController"));
     NavigationController *navigation = navigationController();
-    if (!rules || !navigation) {
-        delete rules;
+    if (!rules || !navigation)
         return;
-    }
-    navigation->pushViewController(rules, true);
+    navigation->pushViewController(rules.release(), true);
     AnalyticsHelper::logEvent(events::onboardingClicked);
 }
 
 void MenuViewController::flagButtonPress()
 {
-    ViewController *languages =
+    std::unique_ptr<ViewController> languages =
         mainStoryboard().instantiateViewController(QStringLiteral("chooseLanguageViewController"));
     NavigationController *navigation = navigationController();
-    if (!languages || !navigation) {
-        delete languages;
+    if (!languages || !navigation)
         return;
-    }
-    navigation->pushViewController(languages, true);
+    navigation->pushViewController(languages.release(), true);
     AnalyticsHelper::logEvent(events::flagClicked);
 }
 
@@ -430,15 +426,14 @@ void MenuViewController::startGame()
 {
     const QList<qint32> textIds = selectedTextPacksId();
     const QList<qint32> punishIds = selectedPunishPacksId();
-    ViewController *game = mainStoryboard().instantiateViewController(QStringLiteral("gameViewController"));
+    std::unique_ptr<ViewController> game =
+        mainStoryboard().instantiateViewController(QStringLiteral("gameViewController"));
     NavigationController *navigation = navigationController();
-    if (!game || !navigation) {
-        delete game;
+    if (!game || !navigation)
         return;
-    }
     if (gameScreenInputs())
-        gameScreenInputs()(game, textIds, punishIds);
-    navigation->pushViewController(game, true);
+        gameScreenInputs()(game.get(), textIds, punishIds);
+    navigation->pushViewController(game.release(), true);
 }
 
 // MARK: - Language

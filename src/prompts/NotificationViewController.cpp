@@ -104,12 +104,13 @@ void NotificationViewController::presentNotificationViewController()
                 storyboard = first->storyboard();
     if (!storyboard)
         return;
-    ViewController *screen = storyboard->instantiateViewController(viewControllerIdentifier);
+    std::unique_ptr<ViewController> screen =
+        storyboard->instantiateViewController(viewControllerIdentifier);
     if (!screen)
         return;
     screen->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
     screen->setModalTransitionStyle(ModalTransitionStyle::CrossDissolve);
-    root->present(screen, true);
+    root->present(screen.release(), true);
 }
 
 void NotificationViewController::requestNotificationAuthorization()

@@ -261,13 +261,12 @@ void RuleViewController::nextButtonPress()
         }
         return;
     }
-    ViewController *fullText = mainStoryboard().instantiateViewController(TextRuleViewController::viewControllerIdentifier);
+    std::unique_ptr<ViewController> fullText = mainStoryboard().instantiateViewController(
+        TextRuleViewController::viewControllerIdentifier);
     if (!fullText)
         return;
     if (NavigationController *navigation = navigationController())
-        navigation->pushViewController(fullText, true);
-    else
-        delete fullText;
+        navigation->pushViewController(fullText.release(), true);
 }
 
 void RuleViewController::scrollViewDidEndDecelerating()

@@ -34,14 +34,14 @@ void Storyboard::registerViewController(const QString &identifier, Factory facto
     factories.insert(identifier, std::move(factory));
 }
 
-ViewController *Storyboard::instantiateViewController(const QString &identifier)
+std::unique_ptr<ViewController> Storyboard::instantiateViewController(const QString &identifier)
 {
     const auto found = factories.constFind(identifier);
     if (found == factories.constEnd() || !*found) {
         qCWarning(lcScreens).noquote() << "Storyboard" << storyboardName << "has no screen" << identifier;
         return nullptr;
     }
-    ViewController *controller = (*found)();
+    std::unique_ptr<ViewController> controller((*found)());
     if (controller) {
         controller->sourceStoryboard = this;
         controller->identifier = identifier;
@@ -51,7 +51,7 @@ ViewController *Storyboard::instantiateViewController(const QString &identifier)
     return controller;
 }
 
-ViewController *Storyboard::instantiateInitialViewController()
+std::unique_ptr<ViewController> Storyboard::instantiateInitialViewController()
 {
     if (initialIdentifier.isEmpty()) {
         qCWarning(lcScreens).noquote() << "Storyboard" << storyboardName << "has no initial screen";

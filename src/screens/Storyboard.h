@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace vexlo {
 
@@ -15,8 +16,9 @@ class ViewController;
 // environment.
 //
 //     Storyboard::named("Main").registerViewController<GameViewController>("gameViewController");
-//     auto *game = qobject_cast<GameViewController *>(
-//         Storyboard::named("Main").instantiateViewController("gameViewController"));
+//     std::unique_ptr<ViewController> game =
+//         Storyboard::named("Main").instantiateViewController("gameViewController");
+//     navigation->pushViewController(game.release(), true); // the stack owns it from here
 class Storyboard
 {
 public:
@@ -37,13 +39,14 @@ public:
     bool contains(const QString &identifier) const { return factories.contains(identifier); }
 
     // A new screen, without a parent, that knows its storyboard and identifier; null, with
-    // a warning, for an identifier the storyboard does not have.
-    ViewController *instantiateViewController(const QString &identifier);
+    // a warning, for an identifier the storyboard does not have. The caller owns it until it
+    // hands it to a parent (a navigation stack, a window, a presenting screen).
+    std::unique_ptr<ViewController> instantiateViewController(const QString &identifier);
 
     // The screen the storyboard starts with (for "Main", the navigation stack holding the
     // menu): the window's root, so that the root too knows its storyboard.
     void setInitialViewController(const QString &identifier) { initialIdentifier = identifier; }
-    ViewController *instantiateInitialViewController();
+    std::unique_ptr<ViewController> instantiateInitialViewController();
 
 private:
     QString storyboardName;

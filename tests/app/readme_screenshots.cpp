@@ -71,7 +71,8 @@ int main(int argc, char **argv)
         registerMainStoryboard();
         auto *menu =
             qobject_cast<MenuViewController *>(Storyboard::named(QStringLiteral("Main"))
-                                                   .instantiateViewController(mainRootIdentifier));
+                                                   .instantiateViewController(mainRootIdentifier)
+                                                   .release());
         auto *navigation = new NavigationController(menu);
         Window window;
         window.setRootViewController(navigation);

@@ -176,8 +176,10 @@ TEST_P(UnleashGameTest, TheExplanationScreenComesBeforeAGameOnlyWhileTheFlagIsOn
 
     settle();
     registerMainStoryboard();
-    auto *menu = qobject_cast<MenuViewController *>(
-        Storyboard::named(QStringLiteral("Main")).instantiateViewController(mainRootIdentifier));
+    auto *menu =
+        qobject_cast<MenuViewController *>(Storyboard::named(QStringLiteral("Main"))
+                                               .instantiateViewController(mainRootIdentifier)
+                                               .release());
     auto *navigation = new NavigationController(menu);
     Window *window = showInWindow(navigation);
     QApplication::setActiveWindow(window);

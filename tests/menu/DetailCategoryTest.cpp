@@ -42,7 +42,9 @@ protected:
         if (!navigation())
             showMenu();
         auto *preview = qobject_cast<DetailCategoryViewController *>(
-            mainStoryboard().instantiateViewController(QStringLiteral("detailCategoryViewController")));
+            mainStoryboard()
+                .instantiateViewController(QStringLiteral("detailCategoryViewController"))
+                .release());
         preview->packData = pack;
         preview->categoryType = type;
         navigation()->pushViewController(preview, true);

@@ -122,7 +122,7 @@ MenuViewController *MenuScreenTest::showMenu()
 {
     registerScreens();
     auto *menu = qobject_cast<MenuViewController *>(
-        mainStoryboard().instantiateViewController(QStringLiteral("menuViewController")));
+        mainStoryboard().instantiateViewController(QStringLiteral("menuViewController")).release());
     stack = new NavigationController(menu);
     showInWindow(stack);
     settle();

@@ -139,7 +139,9 @@ void renderDevice(const QString &model, const QString &tag, const QString &code,
 
     {
         auto *menu = qobject_cast<MenuViewController *>(
-            mainStoryboard().instantiateViewController(QStringLiteral("menuViewController")));
+            mainStoryboard()
+                .instantiateViewController(QStringLiteral("menuViewController"))
+                .release());
         auto *navigation = new NavigationController(menu);
         Window window;
         window.setRootViewController(navigation);

@@ -51,7 +51,7 @@ protected:
         main.registerViewController<NotificationViewController>(
             NotificationViewController::viewControllerIdentifier);
         auto *navigation = new NavigationController(
-            main.instantiateViewController(QStringLiteral("menuViewController")));
+            main.instantiateViewController(QStringLiteral("menuViewController")).release());
         showInWindow(navigation);
         settle();
         return navigation;

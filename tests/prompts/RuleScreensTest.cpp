@@ -69,7 +69,9 @@ protected:
         navigation = new NavigationController(menu);
         window = showInWindow(navigation);
         auto *rules = qobject_cast<RuleViewController *>(
-            mainStoryboard().instantiateViewController(RuleViewController::viewControllerIdentifier));
+            mainStoryboard()
+                .instantiateViewController(RuleViewController::viewControllerIdentifier)
+                .release());
         navigation->pushViewController(rules, true);
         settle();
         return rules;
@@ -377,7 +379,9 @@ TEST_F(RuleScreensTest, TheFullTextShowsTheRulesCentredAndOpensThePrivacyPolicy)
     useLanguage(QStringLiteral("DE"));
     RuleViewController *rules = openRules();
     auto *fullText = qobject_cast<TextRuleViewController *>(
-        mainStoryboard().instantiateViewController(TextRuleViewController::viewControllerIdentifier));
+        mainStoryboard()
+            .instantiateViewController(TextRuleViewController::viewControllerIdentifier)
+            .release());
     ASSERT_NE(fullText, nullptr);
     navigation->pushViewController(fullText, true);
     settle();

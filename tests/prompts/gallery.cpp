@@ -85,7 +85,8 @@ std::unique_ptr<Window> gameWindow(NavigationController **navigation)
 {
     auto *first = qobject_cast<DefaultViewController *>(
         Storyboard::named(QStringLiteral("Main"))
-            .instantiateViewController(QStringLiteral("menuViewController")));
+            .instantiateViewController(QStringLiteral("menuViewController"))
+            .release());
     first->addBackgroundImage();
     *navigation = new NavigationController(first);
     auto window = std::make_unique<Window>();
@@ -120,7 +121,8 @@ void renderDevice(const QString &dataDir, const QString &model, const QString &t
     window = gameWindow(&navigation);
     navigation->pushViewController(
         Storyboard::named(QStringLiteral("Main"))
-            .instantiateViewController(OtherAppsViewController::viewControllerIdentifier),
+            .instantiateViewController(OtherAppsViewController::viewControllerIdentifier)
+            .release(),
         true);
     save(window.get(), QStringLiteral("other_apps_") + suffix);
     window.reset();

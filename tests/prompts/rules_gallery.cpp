@@ -77,7 +77,9 @@ void renderScreens(const QString &language, const QString &model)
         window.setRootViewController(navigation);
         window.makeKeyAndVisible();
         auto *rules = qobject_cast<RuleViewController *>(
-            mainStoryboard().instantiateViewController(RuleViewController::viewControllerIdentifier));
+            mainStoryboard()
+                .instantiateViewController(RuleViewController::viewControllerIdentifier)
+                .release());
         navigation->pushViewController(rules, false);
         manualClock->advance(1.0);
         for (int page = 0; page < 4; ++page) {

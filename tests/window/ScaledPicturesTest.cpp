@@ -129,9 +129,9 @@ protected:
         delegate.launchApplication();
         settle();
         registerMainStoryboard();
-        menu =
-            qobject_cast<MenuViewController *>(Storyboard::named(QStringLiteral("Main"))
-                                                   .instantiateViewController(mainRootIdentifier));
+        menu = qobject_cast<MenuViewController *>(Storyboard::named(QStringLiteral("Main"))
+                                                      .instantiateViewController(mainRootIdentifier)
+                                                      .release());
         navigation = new NavigationController(menu);
         window = showInWindow(navigation);
         settle();
