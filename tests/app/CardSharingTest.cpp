@@ -122,16 +122,11 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    // Events reach the log a second after they are sent.
     QList<QJsonObject> loggedEvents()
     {
         clock().advance(1.0);
-        QList<QJsonObject> events;
-        QFile file(QDir(dataDir()).filePath(QStringLiteral("analytics.jsonl")));
-        if (file.open(QIODevice::ReadOnly))
-            for (const QByteArray &line : file.readAll().split('\n'))
-                if (!line.isEmpty())
-                    events << QJsonDocument::fromJson(line).object();
-        return events;
+        return VexloTest::loggedEvents();
     }
 
     CardSharing sharing;

@@ -53,17 +53,6 @@ protected:
         EXPECT_EQ(program.readAllStandardOutput().trimmed(), "first-frame");
     }
 
-    QStringList loggedNames() const
-    {
-        QStringList names;
-        QFile file(QDir(dataDir()).filePath(QStringLiteral("analytics.jsonl")));
-        if (file.open(QIODevice::ReadOnly))
-            for (const QByteArray &line : file.readAll().split('\n'))
-                if (!line.isEmpty())
-                    names << QJsonDocument::fromJson(line).object().value(QStringLiteral("name")).toString();
-        return names;
-    }
-
     // A setting as the program left it in its file.
     QVariant storedSetting(const QString &key) const
     {

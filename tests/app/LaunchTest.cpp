@@ -52,17 +52,6 @@ protected:
         clock().advance(1.0);
     }
 
-    QStringList loggedNames() const
-    {
-        QStringList names;
-        QFile file(QDir(dataDir()).filePath(QStringLiteral("analytics.jsonl")));
-        if (file.open(QIODevice::ReadOnly))
-            for (const QByteArray &line : file.readAll().split('\n'))
-                if (!line.isEmpty())
-                    names << QJsonDocument::fromJson(line).object().value(QStringLiteral("name")).toString();
-        return names;
-    }
-
     int statementCount()
     {
         return int(CoreDataManager::shared().mainContext().fetch<Text>({QStringLiteral("Text"), {}, {}}).objects.size());

@@ -94,14 +94,7 @@ QStringList GameScreenTest::events()
 {
     // Events reach the client a second after they are logged.
     clock().advance(1.1);
-    QStringList names;
-    QFile file(QDir(dataDir()).filePath(QStringLiteral("analytics.jsonl")));
-    if (!file.open(QIODevice::ReadOnly))
-        return names;
-    for (const QByteArray &line : file.readAll().split('\n'))
-        if (!line.trimmed().isEmpty())
-            names.append(QJsonDocument::fromJson(line).object().value(QStringLiteral("name")).toString());
-    return names;
+    return loggedNames();
 }
 
 void GameScreenTest::play(double seconds)

@@ -143,13 +143,7 @@ AlertController *MenuScreenTest::presentedAlert() const
 QList<QJsonObject> MenuScreenTest::loggedEvents()
 {
     clock().advance(1.0);
-    QList<QJsonObject> events;
-    QFile file(QDir(dataDir()).filePath(QStringLiteral("analytics.jsonl")));
-    if (file.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : file.readAll().split('\n'))
-            if (!line.isEmpty())
-                events << QJsonDocument::fromJson(line).object();
-    return events;
+    return VexloTest::loggedEvents();
 }
 
 QStringList MenuScreenTest::loggedNames()

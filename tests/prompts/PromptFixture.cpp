@@ -101,25 +101,6 @@ NavigationController *PromptFixture::showNavigationWindow()
     return navigation;
 }
 
-QList<QJsonObject> PromptFixture::loggedEvents() const
-{
-    QList<QJsonObject> events;
-    QFile file(QDir(dataDir()).filePath(QStringLiteral("analytics.jsonl")));
-    if (file.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : file.readAll().split('\n'))
-            if (!line.isEmpty())
-                events << QJsonDocument::fromJson(line).object();
-    return events;
-}
-
-QStringList PromptFixture::loggedNames() const
-{
-    QStringList names;
-    for (const QJsonObject &event : loggedEvents())
-        names << event.value(QStringLiteral("name")).toString();
-    return names;
-}
-
 int PromptFixture::countLogged(const QString &name) const
 {
     return int(loggedNames().count(name));

@@ -27,10 +27,8 @@ protected:
     // A window whose root is a navigation stack over a plain first screen, as the game's.
     NavigationController *showNavigationWindow();
 
-    // The events handed to the analytics client so far, oldest first (the clock must have
-    // passed their one-second delay).
-    QList<QJsonObject> loggedEvents() const;
-    QStringList loggedNames() const;
+    // How often an event was handed to the analytics client so far (the clock must have
+    // passed its one-second delay).
     int countLogged(const QString &name) const;
 
     static QJsonObject defaultDeployment();

@@ -119,17 +119,6 @@ protected:
     }
 
     // The events handed to the analytics client so far.
-    QList<QJsonObject> loggedEvents() const
-    {
-        QList<QJsonObject> events;
-        QFile file(QDir(dataDir()).filePath(QStringLiteral("analytics.jsonl")));
-        if (file.open(QIODevice::ReadOnly))
-            for (const QByteArray &line : file.readAll().split('\n'))
-                if (!line.isEmpty())
-                    events << QJsonDocument::fromJson(line).object();
-        return events;
-    }
-
     ViewController *menu = nullptr;
     NavigationController *navigation = nullptr;
     Window *window = nullptr;

@@ -48,23 +48,6 @@ protected:
     }
 
     // The events in analytics.jsonl, oldest first.
-    QList<QJsonObject> loggedEvents() const
-    {
-        QList<QJsonObject> events;
-        QFile file(QDir(dataDir()).filePath(QStringLiteral("analytics.jsonl")));
-        if (file.open(QIODevice::ReadOnly))
-            for (const QByteArray &line : file.readAll().split('\n'))
-                if (!line.isEmpty())
-                    events << QJsonDocument::fromJson(line).object();
-        return events;
-    }
-    QStringList loggedNames() const
-    {
-        QStringList names;
-        for (const QJsonObject &e : loggedEvents())
-            names << e.value(QStringLiteral("name")).toString();
-        return names;
-    }
 };
 
 TEST_F(ServicesTest, EventsReachTheClientOneSecondAfterTheyAreLogged)
