@@ -117,9 +117,7 @@ int main(int argc, char **argv)
     {
         AppDelegate delegate;
         delegate.startsFullScreen = options->fullScreen;
-        speedups.launchSequenceBegins();
         delegate.launchApplication();
-        speedups.firstScreenBegins();
         // The window and its first screen are made while the font configuration may still be
         // being read; their text waits for it. The game's typeface goes to every widget that
         // sets none, so that a launch loads one font rather than the desktop's default too.
@@ -127,7 +125,6 @@ int main(int argc, char **argv)
             speedups.waitForFontConfiguration();
             installSystemFont();
         });
-        speedups.firstFrameBegins();
         Window *window = delegate.window();
         QObject::connect(window, &QObject::destroyed, &app, &QApplication::quit);
         QObject::connect(&instance, &SingleInstance::activationRequested, window,
