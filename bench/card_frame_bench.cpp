@@ -10,6 +10,7 @@
 //     card_frame_bench [cards]
 // The last line is card_frame_ms_p99=<ms>.
 
+#include "ManualAnimationDriver.h"
 #include "game/CardStage.h"
 #include "game/CardTextView.h"
 #include "content/CoreDataManager.h"
@@ -46,7 +47,7 @@ using namespace vexlo;
 
 namespace {
 
-// Deferred work on a clock that moves only when the bench says so.
+// Deferred work and Qt's animations on a clock that moves only when the bench says so.
 class BenchClock final : public Scheduler
 {
 public:
@@ -60,17 +61,30 @@ public:
     // disk's sync of a count) is not the deal's time.
     void background(Task task) override { pool.start(std::move(task)); }
     void waitForBackground() override { pool.waitForDone(); }
+    // As the tests' manual clock: tasks in time order, animations stepped after each.
     void advance(double seconds)
     {
         const double target = current + seconds + 1e-9;
-        while (!tasks.empty() && tasks.begin()->first.first <= target) {
+        animations.step();
+        for (;;) {
+            const bool taskDue = !tasks.empty() && tasks.begin()->first.first <= target;
+            const double next = animations.nextFrame();
+            if (next <= target && (!taskDue || next < tasks.begin()->first.first)) {
+                current = std::max(current, next);
+                animations.step();
+                continue;
+            }
+            if (!taskDue)
+                break;
             auto first = tasks.begin();
             current = std::max(current, first->first.first);
             Task task = std::move(first->second);
             tasks.erase(first);
             task();
+            animations.step();
         }
         current = std::max(current, target - 1e-9);
+        animations.step();
     }
 
 private:
@@ -78,6 +92,7 @@ private:
     std::uint64_t sequence = 0;
     std::multimap<std::pair<double, std::uint64_t>, Task> tasks;
     QThreadPool pool;
+    testing::ManualAnimationDriver animations{[this] { return current; }};
 };
 
 constexpr double frame = 1.0 / 60.0;

@@ -5,6 +5,7 @@
 #include "views/View.h"
 
 #include <QSet>
+#include <QVariantAnimation>
 
 namespace vexlo::testing {
 namespace {
@@ -101,6 +102,38 @@ TEST_F(AnimationTest, AnAnimationEndsSilentlyWithItsOwner)
     }
     clock().advance(1.0);
     EXPECT_FALSE(completed);
+}
+
+// Qt's own animations run on the manual clock: one started by timed work while another runs,
+// a moment after a frame or long after, starts at the time it was started and moves exactly
+// as far as the clock does, about 60 frames a second, and reports its end once.
+TEST_F(AnimationTest, QtAnimationsMoveExactlyWithTheManualClock)
+{
+    QVariantAnimation background;
+    background.setStartValue(0.0);
+    background.setEndValue(1.0);
+    background.setDuration(5000);
+    background.start();
+    for (double startAfter : {0.0, 0.005, 0.37}) {
+        QVariantAnimation animation;
+        animation.setStartValue(0.0);
+        animation.setEndValue(400.0);
+        animation.setDuration(400);
+        int frames = 0;
+        int ends = 0;
+        QObject::connect(&animation, &QVariantAnimation::valueChanged, [&] { ++frames; });
+        QObject::connect(&animation, &QVariantAnimation::finished, [&] { ++ends; });
+        Environment::current().scheduler().after(startAfter, [&] { animation.start(); });
+        clock().advance(startAfter + 0.1);
+        EXPECT_EQ(animation.currentTime(), 100) << "started after " << startAfter;
+        EXPECT_DOUBLE_EQ(animation.currentValue().toDouble(), 100.0);
+        clock().advance(0.3);
+        EXPECT_EQ(animation.state(), QAbstractAnimation::Stopped);
+        EXPECT_DOUBLE_EQ(animation.currentValue().toDouble(), 400.0);
+        EXPECT_NEAR(frames, 24, 2) << "about 60 frames a second";
+        clock().advance(1.0);
+        EXPECT_EQ(ends, 1);
+    }
 }
 
 TEST(DeviceProfiles, KnowEveryModelByNameWithSizeAndDiagonal)
