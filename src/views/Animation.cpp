@@ -3,12 +3,10 @@
 #include "core/Environment.h"
 #include "views/ShadowEffect.h"
 
-#include <QColor>
 #include <QCoreApplication>
-#include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
-#include <QLineF>
-#include <QRect>
+#include <QPropertyAnimation>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <algorithm>
@@ -17,8 +15,10 @@
 namespace vexlo {
 namespace {
 
-constexpr double frameInterval = 1.0 / 60.0;
-constexpr double endTolerance = 1e-6;
+int milliseconds(double seconds)
+{
+    return int(std::lround(std::max(0.0, seconds) * 1000.0));
+}
 
 QEasingCurve bezier(QPointF c1, QPointF c2)
 {
@@ -27,37 +27,81 @@ QEasingCurve bezier(QPointF c1, QPointF c2)
     return curve;
 }
 
-double lerp(double a, double b, double p)
+// Qt's animation with the two things its easing and interpolation have no setting for: a
+// spring in place of an easing curve (a custom QEasingCurve is a plain function, with no
+// room for a spring's damping and initial velocity), and the end value exactly at the end
+// (Qt computes it as from + (to - from) * 1, which may miss it by a rounding error).
+template <class QtAnimation> class Eased : public QtAnimation
 {
-    return a + (b - a) * p;
-}
+public:
+    Eased(const AnimationOptions &options, QObject *parent)
+        : QtAnimation(parent), spring(options.spring), seconds(options.duration)
+    {
+        this->setDuration(milliseconds(options.duration));
+        this->setEasingCurve(spring ? QEasingCurve(QEasingCurve::Linear)
+                                    : easingCurve(options.curve));
+    }
 
-QRectF lerpRect(const QRectF &a, const QRectF &b, double p)
+protected:
+    QVariant interpolated(const QVariant &from, const QVariant &to, qreal progress) const override
+    {
+        if (this->currentTime() >= this->duration())
+            return to;
+        if (spring)
+            progress = springProgress(this->currentTime() / 1000.0, seconds, *spring);
+        return QtAnimation::interpolated(from, to, progress);
+    }
+
+private:
+    std::optional<Spring> spring;
+    double seconds;
+};
+
+// Plays the eased progress, 0 to 1, into an animation's step.
+class ProgressAnimation final : public Eased<QVariantAnimation>
 {
-    return {lerp(a.x(), b.x(), p), lerp(a.y(), b.y(), p), lerp(a.width(), b.width(), p),
-            lerp(a.height(), b.height(), p)};
-}
+public:
+    ProgressAnimation(const AnimationOptions &options, Animation::Step step, QObject *parent)
+        : Eased(options, parent), step(std::move(step))
+    {
+        setStartValue(0.0);
+        setEndValue(1.0);
+    }
+
+protected:
+    void updateCurrentValue(const QVariant &value) override
+    {
+        // The first frame comes after the start: at the start the animated thing is already
+        // where the step would put it.
+        if (!step || state() == Stopped || (currentTime() == 0 && duration() > 0))
+            return;
+        step(value.toDouble());
+    }
+
+private:
+    Animation::Step step;
+};
 
 } // namespace
 
-double curveProgress(AnimationCurve curve, double t)
+QEasingCurve easingCurve(AnimationCurve curve)
 {
-    t = std::clamp(t, 0.0, 1.0);
-    // The platform's standard timing functions as cubic Bézier curves.
-    static const QEasingCurve easeInOut = bezier({0.42, 0.0}, {0.58, 1.0});
-    static const QEasingCurve easeIn = bezier({0.42, 0.0}, {1.0, 1.0});
-    static const QEasingCurve easeOut = bezier({0.0, 0.0}, {0.58, 1.0});
     switch (curve) {
     case AnimationCurve::EaseInOut:
-        return easeInOut.valueForProgress(t);
+        return bezier({0.42, 0.0}, {0.58, 1.0});
     case AnimationCurve::EaseIn:
-        return easeIn.valueForProgress(t);
+        return bezier({0.42, 0.0}, {1.0, 1.0});
     case AnimationCurve::EaseOut:
-        return easeOut.valueForProgress(t);
+        return bezier({0.0, 0.0}, {0.58, 1.0});
     case AnimationCurve::Linear:
         break;
     }
-    return t;
+    return QEasingCurve(QEasingCurve::Linear);
+}
+
+double curveProgress(AnimationCurve curve, double t)
+{
+    return easingCurve(curve).valueForProgress(std::clamp(t, 0.0, 1.0));
 }
 
 double springProgress(double seconds, double duration, const Spring &spring)
@@ -93,51 +137,9 @@ double springProgress(double seconds, double duration, const Spring &spring)
     return 1.0 - x;
 }
 
-QVariant interpolate(const QVariant &from, const QVariant &to, double p)
-{
-    if (p >= 1.0 && p <= 1.0)
-        return to;
-    const int type = to.metaType().id();
-    switch (type) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return lerp(from.toDouble(), to.toDouble(), p);
-    case QMetaType::Int:
-        return int(std::lround(lerp(from.toDouble(), to.toDouble(), p)));
-    case QMetaType::QPointF:
-    case QMetaType::QPoint: {
-        const QPointF a = from.toPointF(), b = to.toPointF();
-        const QPointF r(lerp(a.x(), b.x(), p), lerp(a.y(), b.y(), p));
-        return type == QMetaType::QPoint ? QVariant(r.toPoint()) : QVariant(r);
-    }
-    case QMetaType::QSizeF:
-    case QMetaType::QSize: {
-        const QSizeF a = from.toSizeF(), b = to.toSizeF();
-        const QSizeF r(lerp(a.width(), b.width(), p), lerp(a.height(), b.height(), p));
-        return type == QMetaType::QSize ? QVariant(r.toSize()) : QVariant(r);
-    }
-    case QMetaType::QRectF:
-        return lerpRect(from.toRectF(), to.toRectF(), p);
-    case QMetaType::QRect:
-        return lerpRect(from.toRectF(), to.toRectF(), p).toRect();
-    case QMetaType::QColor: {
-        const QColor a = from.value<QColor>(), b = to.value<QColor>();
-        const auto channel = [p](double x, double y) {
-            return std::clamp(lerp(x, y, p), 0.0, 1.0);
-        };
-        return QColor::fromRgbF(
-            float(channel(a.redF(), b.redF())), float(channel(a.greenF(), b.greenF())),
-            float(channel(a.blueF(), b.blueF())), float(channel(a.alphaF(), b.alphaF())));
-    }
-    default:
-        return p < 1.0 ? from : to;
-    }
-}
-
-Animation::Animation(QObject *owner, const AnimationOptions &opts, Step stepFunction,
-                     Completion done)
-    : QObject(owner ? owner : QCoreApplication::instance()), options(opts),
-      step(std::move(stepFunction)), completion(std::move(done))
+Animation::Animation(QObject *owner, Completion done, const QByteArray &key)
+    : QObject(owner ? owner : QCoreApplication::instance()), completion(std::move(done)),
+      animationKey(key)
 {}
 
 Animation *Animation::start(QObject *owner, const AnimationOptions &options, Step step,
@@ -145,21 +147,57 @@ Animation *Animation::start(QObject *owner, const AnimationOptions &options, Ste
 {
     if (!key.isEmpty())
         stop(owner, key);
-    auto *animation = new Animation(owner, options, std::move(step), std::move(completion));
-    animation->animationKey = key;
-    animation->startTime = Environment::current().scheduler().now() + std::max(0.0, options.delay);
+    auto *animation = new Animation(owner, std::move(completion), key);
     if (options.duration <= 0.0 && options.delay <= 0.0) {
         // Applied at once; the completion still comes later, on the main queue.
-        if (animation->step)
-            animation->step(1.0);
-        Environment::current().scheduler().async([self = QPointer<Animation>(animation)] {
-            if (self)
-                self->end(true);
-        });
+        if (step)
+            step(1.0);
+        Environment::current().scheduler().async(animation, [animation] { animation->end(true); });
         return animation;
     }
-    animation->scheduleFrame(
-        std::min(frameInterval, std::max(0.0, options.delay) + options.duration));
+    return play(animation, new ProgressAnimation(options, std::move(step), animation), options);
+}
+
+Animation *Animation::animateProperty(QObject *target, const QByteArray &property,
+                                      const QVariant &to, const AnimationOptions &options,
+                                      Completion completion)
+{
+    stop(target, property);
+    auto *animation = new Animation(target, std::move(completion), property);
+    if (options.duration <= 0.0 && options.delay <= 0.0) {
+        target->setProperty(property.constData(), to);
+        Environment::current().scheduler().async(animation, [animation] { animation->end(true); });
+        return animation;
+    }
+    auto *qt = new Eased<QPropertyAnimation>(options, animation);
+    qt->setTargetObject(target);
+    qt->setPropertyName(property);
+    // From the value at the call, even if the animation waits for a delay.
+    qt->setStartValue(target->property(property.constData()));
+    qt->setEndValue(to);
+    return play(animation, qt, options);
+}
+
+Animation *Animation::play(Animation *animation, QAbstractAnimation *qt,
+                           const AnimationOptions &options)
+{
+    animation->qtAnimation = qt;
+    connect(qt, &QAbstractAnimation::finished, animation, [animation] { animation->end(true); });
+    // Qt's frames move the animation, but Qt ends it only on the first frame past its
+    // duration; the scheduler ends it on time, so that the completion, and whatever it
+    // starts, comes exactly `delay + duration` seconds after the start, as the screens and
+    // the tests that play them count on.
+    Scheduler &scheduler = Environment::current().scheduler();
+    const double delay = std::max(0.0, options.delay);
+    if (delay > 0.0)
+        scheduler.after(delay, animation, [animation] {
+            if (animation->active)
+                animation->begin();
+        });
+    scheduler.after(delay + std::max(0.0, options.duration), animation,
+                    [animation] { animation->finish(); });
+    if (delay <= 0.0)
+        animation->begin();
     return animation;
 }
 
@@ -180,63 +218,25 @@ void Animation::stop(QObject *owner, const QByteArray &key)
         old->cancel();
 }
 
-Animation *Animation::animateProperty(QObject *target, const QByteArray &property,
-                                      const QVariant &to, const AnimationOptions &options,
-                                      Completion completion)
+void Animation::begin()
 {
-    stop(target, property);
-    const QVariant from = target->property(property.constData());
-    QPointer<QObject> guard(target);
-    return start(
-        target, options,
-        [guard, property, from, to](double p) {
-            if (guard)
-                guard->setProperty(property.constData(), interpolate(from, to, p));
-        },
-        std::move(completion), property);
-}
-
-void Animation::scheduleFrame(double delay)
-{
-    Environment::current().scheduler().after(delay, [self = QPointer<Animation>(this)] {
-        if (self && self->active)
-            self->frame();
-    });
-}
-
-void Animation::frame()
-{
-    const double now = Environment::current().scheduler().now();
-    const double elapsed = now - startTime;
-    const double end = options.duration;
-    if (elapsed + endTolerance >= end) {
-        finish();
-        return;
-    }
-    if (elapsed >= 0.0 && step) {
-        const double t = end > 0.0 ? elapsed / end : 1.0;
-        step(options.spring ? springProgress(elapsed, end, *options.spring)
-                            : curveProgress(options.curve, t));
-        if (!active)
-            return;
-    }
-    // Frames keep their rhythm, and the last one lands on the end exactly.
-    const double untilEnd = end - elapsed;
-    const double untilStart = -elapsed;
-    double next = frameInterval;
-    if (untilStart > 0.0)
-        next = std::min(next, untilStart);
-    next = std::min(next, untilEnd);
-    scheduleFrame(next);
+    if (qtAnimation && qtAnimation->state() != QAbstractAnimation::Running)
+        qtAnimation->start();
 }
 
 void Animation::finish()
 {
     if (!active)
         return;
-    if (step)
-        step(1.0);
-    end(true);
+    const QPointer<Animation> self(this);
+    if (qtAnimation) {
+        // Qt applies the end value and reports the end, which completes the animation.
+        begin();
+        if (self && active && qtAnimation)
+            qtAnimation->setCurrentTime(qtAnimation->totalDuration());
+    }
+    if (self)
+        end(true);
 }
 
 void Animation::cancel()
@@ -249,6 +249,8 @@ void Animation::end(bool finished)
     if (!active)
         return;
     active = false;
+    if (qtAnimation)
+        qtAnimation->stop();
     Completion done = std::move(completion);
     completion = nullptr;
     QPointer<Animation> self(this);
@@ -261,8 +263,7 @@ void Animation::end(bool finished)
 void Animation::release()
 {
     // Deleted from the main queue, never from inside its own step or completion.
-    Environment::current().scheduler().async(
-        [self = QPointer<Animation>(this)] { delete self.data(); });
+    Environment::current().scheduler().async(this, [this] { delete this; });
 }
 
 double viewAlpha(const QWidget *widget)

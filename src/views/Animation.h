@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAbstractAnimation>
 #include <QByteArray>
+#include <QEasingCurve>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
@@ -37,18 +39,21 @@ struct AnimationOptions
     std::optional<Spring> spring;
 };
 
-// Progress (0 to 1, a spring may overshoot) at time fraction t (0 to 1).
+// The timing curve as Qt's easing curve: the platform's standard cubic Bézier curves.
+QEasingCurve easingCurve(AnimationCurve curve);
+// Progress (0 to 1) at time fraction t (0 to 1).
 double curveProgress(AnimationCurve curve, double t);
 // Progress of a spring that comes to rest at the end of `duration` seconds, `seconds`
 // after its start; exactly 1 from `duration` on.
 double springProgress(double seconds, double duration, const Spring &spring);
-// The value between two values at progress p (beyond 0..1 for a spring's overshoot):
-// numbers, points, sizes, rectangles and colours blend; other types jump at the end.
-QVariant interpolate(const QVariant &from, const QVariant &to, double p);
 
-// One running animation. Frames come from the environment's scheduler (about 60 a second),
-// so tests play animations on the manual clock. An animation belongs to an owner object
-// and stops silently, without its completion, when the owner goes away.
+// One running animation, played by Qt's animation framework: a QVariantAnimation eases the
+// progress, a QPropertyAnimation interpolates a property, and frames come from Qt's
+// animation driver (tests and benchmarks install one stepped by their own clock). The delay
+// and the end are kept on the environment's scheduler, so an animation ends exactly
+// `delay + duration` seconds after it starts and what follows it starts on time.
+// An animation belongs to an owner object and stops silently, without its completion, when
+// the owner goes away.
 class Animation final : public QObject
 {
     Q_OBJECT
@@ -83,17 +88,17 @@ public:
     const QByteArray &key() const { return animationKey; }
 
 private:
-    Animation(QObject *owner, const AnimationOptions &options, Step step, Completion completion);
-    void scheduleFrame(double delay);
-    void frame();
+    Animation(QObject *owner, Completion completion, const QByteArray &key);
+    static Animation *play(Animation *animation, QAbstractAnimation *qt,
+                           const AnimationOptions &options);
+    void begin();
     void end(bool finished);
     void release();
 
-    AnimationOptions options;
-    Step step;
     Completion completion;
     QByteArray animationKey;
-    double startTime = 0.0;
+    // Qt's animation playing this one; a child, so it goes with it.
+    QPointer<QAbstractAnimation> qtAnimation;
     bool active = true;
 };
 

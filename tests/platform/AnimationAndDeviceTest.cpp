@@ -136,6 +136,45 @@ TEST_F(AnimationTest, QtAnimationsMoveExactlyWithTheManualClock)
     }
 }
 
+// An animation completes exactly when its delay and duration are over, not on the next frame
+// after, on whichever curve or spring, with its last step at 1, and completes only once.
+TEST_F(AnimationTest, AnAnimationCompletesOnceExactlyAtItsEnd)
+{
+    struct Case
+    {
+        const char *name;
+        AnimationOptions options;
+    };
+    const Case cases[] = {
+        {"ease in and out", {0.35, 0.0, AnimationCurve::EaseInOut, {}}},
+        {"delayed", {0.3, 0.25, AnimationCurve::EaseOut, {}}},
+        {"spring", {0.4, 0.0, AnimationCurve::EaseInOut, Spring{0.7, 0.2}}},
+        {"no duration after a delay", {0.0, 0.1, AnimationCurve::Linear, {}}},
+    };
+    View owner;
+    for (const Case &c : cases) {
+        clock().advance(0.013); // off the frame rhythm of anything before
+        const double end = clock().now() + c.options.delay + c.options.duration;
+        std::vector<bool> completions;
+        double completedAt = 0.0;
+        double last = -1.0;
+        QPointer<Animation> animation = Animation::start(
+            &owner, c.options, [&](double p) { last = p; },
+            [&](bool finished) {
+                completions.push_back(finished);
+                completedAt = clock().now();
+            });
+        clock().advance(c.options.delay + c.options.duration - 0.001);
+        EXPECT_TRUE(completions.empty()) << c.name;
+        EXPECT_NE(last, 1.0) << c.name;
+        clock().advance(1.0);
+        EXPECT_EQ(completions, std::vector<bool>{true}) << c.name;
+        EXPECT_NEAR(completedAt, end, 1e-9) << c.name;
+        EXPECT_EQ(last, 1.0) << c.name;
+        EXPECT_FALSE(animation) << "gone once it has ended, " << c.name;
+    }
+}
+
 TEST(DeviceProfiles, KnowEveryModelByNameWithSizeAndDiagonal)
 {
     QSet<QString> names;
