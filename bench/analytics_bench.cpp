@@ -8,20 +8,20 @@
 //     analytics_bench [blocks per mode]
 // The last line is analytics_deal_p99_ratio=<on/off>.
 
+#include "OffscreenApplication.h"
+#include "content/CoreDataManager.h"
+#include "content/Pack_punish.h"
+#include "content/Pack_text.h"
+#include "core/Environment.h"
+#include "game/GameViewController.h"
+#include "languages/TranslateHelper.h"
+#include "screens/NavigationController.h"
+#include "screens/Window.h"
 #include "services/AnalyticsClient.h"
 #include "services/AnalyticsEvents.h"
 #include "services/AnalyticsHelper.h"
-#include "content/CoreDataManager.h"
-#include "settings/Defaults.h"
-#include "core/Environment.h"
-#include "game/GameViewController.h"
-#include "screens/NavigationController.h"
-#include "OffscreenApplication.h"
-#include "content/Pack_punish.h"
-#include "content/Pack_text.h"
 #include "services/ServicesClient.h"
-#include "languages/TranslateHelper.h"
-#include "screens/Window.h"
+#include "settings/Defaults.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -11,22 +11,22 @@
 // The last line is card_frame_ms_p99=<ms>.
 
 #include "ManualAnimationDriver.h"
-#include "game/CardStage.h"
-#include "game/CardTextView.h"
 #include "content/CoreDataManager.h"
-#include "settings/Defaults.h"
+#include "content/Text.h"
 #include "core/Device.h"
 #include "core/Environment.h"
+#include "game/CardStage.h"
+#include "game/CardTextView.h"
 #include "game/GameViewController.h"
 #include "screens/NavigationController.h"
 #include "screens/NotificationAuthorization.h"
+#include "screens/Window.h"
+#include "screens/WindowHost.h"
+#include "settings/Defaults.h"
 #include "ui/Palette.h"
 #include "ui/ScreenGlobals.h"
 #include "views/SystemFont.h"
-#include "content/Text.h"
 #include "views/View.h"
-#include "screens/Window.h"
-#include "screens/WindowHost.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 // What one deal costs: a pick from decks of 1 000, 10 000 and 100 000 statements plus the
 // save of its count, beside a bare one-row UPDATE transaction on the same store file.
 #include "content/CoreDataManager.h"
-#include "settings/Defaults.h"
+#include "content/Text.h"
 #include "core/Environment.h"
 #include "game/GameDeck.h"
-#include "content/Text.h"
+#include "settings/Defaults.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,10 +5,10 @@
 // the same schema. Both start from an opened, empty store; reading the files is part of both.
 #include "content/ContentImport.h"
 #include "content/CoreDataManager.h"
-#include "settings/Defaults.h"
-#include "core/Environment.h"
 #include "content/PersistentStore.h"
+#include "core/Environment.h"
 #include "languages/TranslateHelper.h"
+#include "settings/Defaults.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -13,12 +13,12 @@
 
 #include "content/ContentImport.h"
 #include "content/CoreDataManager.h"
-#include "core/Environment.h"
 #include "content/Pack_punish.h"
 #include "content/Pack_text.h"
 #include "content/PersistentStore.h"
 #include "content/Punish.h"
 #include "content/Text.h"
+#include "core/Environment.h"
 #include "languages/TranslateHelper.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/CardSharing.h"
-#include "services/PushMessagingClient.h"
 #include "screens/TrackingAuthorization.h"
 #include "screens/Window.h"
+#include "services/PushMessagingClient.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,16 +1,16 @@
 #include "app/CardSharing.h"
 
-#include "core/Logging.h"
-#include "ui/Alert.h"
-#include "screens/AlertController.h"
-#include "services/AnalyticsEvents.h"
-#include "services/AnalyticsHelper.h"
-#include "game/GameDeck.h"
-#include "core/Lifetime.h"
 #include "content/OwnCards.h"
+#include "core/Lifetime.h"
+#include "core/Logging.h"
+#include "game/GameDeck.h"
 #include "languages/TranslateHelper.h"
+#include "screens/AlertController.h"
 #include "screens/Window.h"
 #include "screens/WindowHost.h"
+#include "services/AnalyticsEvents.h"
+#include "services/AnalyticsHelper.h"
+#include "ui/Alert.h"
 
 #include <QDir>
 #include <QFileDialog>

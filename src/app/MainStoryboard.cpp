@@ -1,15 +1,15 @@
 #include "app/AppDelegate.h"
-#include "views/Animation.h"
+#include "game/GameViewController.h"
 #include "menu/ChooseLanguageViewController.h"
 #include "menu/DetailCategoryViewController.h"
-#include "game/GameViewController.h"
 #include "menu/MenuViewController.h"
 #include "prompts/NotificationViewController.h"
 #include "prompts/OtherAppsViewController.h"
 #include "prompts/RuleViewController.h"
-#include "screens/Storyboard.h"
 #include "prompts/TextRuleViewController.h"
+#include "screens/Storyboard.h"
 #include "screens/ViewController.h"
+#include "views/Animation.h"
 
 namespace vexlo {
 

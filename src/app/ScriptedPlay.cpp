@@ -1,11 +1,11 @@
 #include "app/ScriptedPlay.h"
 
-#include "services/AnalyticsHelper.h"
 #include "game/CardTextView.h"
 #include "game/GameViewController.h"
 #include "menu/MenuViewController.h"
 #include "screens/NavigationController.h"
 #include "screens/Window.h"
+#include "services/AnalyticsHelper.h"
 
 #include <cstdio>
 

@@ -1,14 +1,14 @@
 #include "content/ContentImport.h"
 
-#include "core/Logging.h"
 #include "content/CoreDataManager.h"
-#include "settings/Defaults.h"
-#include "core/Environment.h"
 #include "content/Pack_punish.h"
 #include "content/Pack_text.h"
 #include "content/Punish.h"
 #include "content/Text.h"
+#include "core/Environment.h"
+#include "core/Logging.h"
 #include "languages/TranslateHelper.h"
+#include "settings/Defaults.h"
 
 #include <QFile>
 

@@ -1,7 +1,5 @@
 #include "content/CoreDataManager.h"
 
-#include "core/Logging.h"
-#include "core/Environment.h"
 #include "content/OwnCards.h"
 #include "content/OwnPack.h"
 #include "content/OwnPunish.h"
@@ -10,6 +8,8 @@
 #include "content/Pack_text.h"
 #include "content/Punish.h"
 #include "content/Text.h"
+#include "core/Environment.h"
+#include "core/Logging.h"
 
 #include <QDateTime>
 #include <QDir>

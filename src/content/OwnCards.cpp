@@ -1,10 +1,10 @@
 #include "content/OwnCards.h"
 
-#include "core/Logging.h"
 #include "content/CoreDataManager.h"
 #include "content/OwnPack.h"
 #include "content/OwnPunish.h"
 #include "content/OwnText.h"
+#include "core/Logging.h"
 
 #include <QDir>
 #include <QFile>

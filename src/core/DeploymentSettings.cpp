@@ -1,7 +1,7 @@
 #include "core/DeploymentSettings.h"
 
-#include "core/Logging.h"
 #include "core/Bundle.h"
+#include "core/Logging.h"
 
 #include <QFile>
 #include <QJsonDocument>

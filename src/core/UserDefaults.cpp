@@ -1,7 +1,7 @@
 #include "core/UserDefaults.h"
 
-#include "core/Logging.h"
 #include "core/BackgroundFileWriter.h"
+#include "core/Logging.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,11 +2,11 @@
 
 #include "game/CardTextView.h"
 #include "game/CardTitleLabel.h"
+#include "screens/WindowHost.h"
 #include "ui/DefaultButton.h"
+#include "ui/StandardShadow.h"
 #include "views/ImageView.h"
 #include "views/Shadow.h"
-#include "ui/StandardShadow.h"
-#include "screens/WindowHost.h"
 
 #include <QApplication>
 #include <QGraphicsProxyWidget>

@@ -1,8 +1,6 @@
 #include "game/GameDeck.h"
 
 #include "content/CoreDataManager.h"
-#include "settings/Defaults.h"
-#include "core/Environment.h"
 #include "content/OwnPack.h"
 #include "content/OwnPunish.h"
 #include "content/OwnText.h"
@@ -10,6 +8,8 @@
 #include "content/Pack_text.h"
 #include "content/Punish.h"
 #include "content/Text.h"
+#include "core/Environment.h"
+#include "settings/Defaults.h"
 
 #include <algorithm>
 #include <limits>

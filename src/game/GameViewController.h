@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/DefaultViewController.h"
 #include "game/GameDeck.h"
+#include "ui/DefaultViewController.h"
 #include "ui/KeyRepeat.h"
 
 #include <QImage>

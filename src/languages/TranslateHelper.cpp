@@ -1,7 +1,7 @@
 #include "languages/TranslateHelper.h"
 
-#include "settings/Defaults.h"
 #include "core/Environment.h"
+#include "settings/Defaults.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,18 +1,18 @@
 #include "menu/ChooseLanguageViewController.h"
 
-#include "services/AnalyticsEvents.h"
-#include "services/AnalyticsHelper.h"
-#include "views/Button.h"
-#include "menu/CountryFlagView.h"
-#include "ui/CustomNavigationBar.h"
-#include "settings/Defaults.h"
-#include "ui/DeviceTerms.h"
-#include "ui/FocusRing.h"
-#include "screens/NavigationController.h"
 #include "core/Lifetime.h"
 #include "core/NotificationCenter.h"
-#include "ui/Palette.h"
 #include "languages/TranslateHelper.h"
+#include "menu/CountryFlagView.h"
+#include "screens/NavigationController.h"
+#include "services/AnalyticsEvents.h"
+#include "services/AnalyticsHelper.h"
+#include "settings/Defaults.h"
+#include "ui/CustomNavigationBar.h"
+#include "ui/DeviceTerms.h"
+#include "ui/FocusRing.h"
+#include "ui/Palette.h"
+#include "views/Button.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "menu/CardItemProtocol.h"
-#include "ui/DefaultViewController.h"
 #include "menu/LayoutConstraint.h"
 #include "menu/MenuDisplayType.h"
+#include "ui/DefaultViewController.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "menu/MenuCategoryTableViewCell.h"
 
-#include "views/Button.h"
-#include "ui/Fonts.h"
-#include "views/ImageView.h"
 #include "content/PackData.h"
+#include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "views/Button.h"
+#include "views/ImageView.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "menu/PackTableView.h"
 
-#include "views/Button.h"
 #include "menu/MenuCategoryTableViewCell.h"
+#include "views/Button.h"
 
 #include <QPalette>
 

@@ -1,11 +1,11 @@
 #include "menu/SmallCardCollectionViewCell.h"
 
-#include "menu/CardItemProtocol.h"
 #include "core/Environment.h"
-#include "ui/Fonts.h"
-#include "views/ImageView.h"
 #include "core/RandomSource.h"
 #include "languages/TranslateHelper.h"
+#include "menu/CardItemProtocol.h"
+#include "ui/Fonts.h"
+#include "views/ImageView.h"
 
 #include <QLabel>
 #include <QTextLayout>

@@ -1,14 +1,14 @@
 #include "prompts/CommonData.h"
 
-#include "views/Animation.h"
-#include "settings/Defaults.h"
 #include "core/Environment.h"
 #include "core/Lifetime.h"
+#include "prompts/RateAppView.h"
 #include "screens/Links.h"
 #include "screens/NavigationController.h"
-#include "prompts/RateAppView.h"
-#include "ui/ScreenGlobals.h"
 #include "screens/Window.h"
+#include "settings/Defaults.h"
+#include "ui/ScreenGlobals.h"
+#include "views/Animation.h"
 
 namespace vexlo {
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "screens/ViewController.h"
 #include "views/Button.h"
 #include "views/FittingLabel.h"
-#include "screens/ViewController.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "prompts/OtherAppTableViewCell.h"
 
-#include "views/FittingLabel.h"
 #include "ui/Fonts.h"
-#include "views/ImageView.h"
 #include "ui/Palette.h"
+#include "views/FittingLabel.h"
+#include "views/ImageView.h"
 
 #include <algorithm>
 

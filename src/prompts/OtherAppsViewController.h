@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ui/CustomNavigationBar.h"
 #include "prompts/OtherApp.h"
 #include "prompts/OtherAppsTableView.h"
 #include "screens/ViewController.h"
+#include "ui/CustomNavigationBar.h"
 
 #include <QList>
 #include <QPointer>

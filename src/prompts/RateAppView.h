@@ -1,7 +1,7 @@
 #pragma once
 
-#include "views/Button.h"
 #include "ui/DefaultButton.h"
+#include "views/Button.h"
 #include "views/FittingLabel.h"
 #include "views/View.h"
 

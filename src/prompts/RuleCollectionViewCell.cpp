@@ -2,9 +2,9 @@
 
 #include "core/Device.h"
 #include "ui/Fonts.h"
+#include "ui/Palette.h"
 #include "views/Image.h"
 #include "views/ImageView.h"
-#include "ui/Palette.h"
 
 #include <QLabel>
 

@@ -1,17 +1,17 @@
 #include "prompts/TextRuleViewController.h"
 
-#include "views/Button.h"
+#include "core/Environment.h"
+#include "core/Lifetime.h"
+#include "languages/TranslateHelper.h"
+#include "screens/Links.h"
+#include "screens/NavigationController.h"
 #include "ui/ButtonTitles.h"
 #include "ui/CustomNavigationBar.h"
 #include "ui/DeviceTerms.h"
-#include "core/Environment.h"
-#include "core/Lifetime.h"
 #include "ui/Fonts.h"
 #include "ui/KeyboardFocus.h"
-#include "screens/Links.h"
-#include "screens/NavigationController.h"
 #include "ui/Palette.h"
-#include "languages/TranslateHelper.h"
+#include "views/Button.h"
 
 #include <QKeyEvent>
 #include <QScrollBar>

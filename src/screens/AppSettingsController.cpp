@@ -1,10 +1,10 @@
 #include "screens/AppSettingsController.h"
 
-#include "views/Button.h"
 #include "screens/NotificationAuthorization.h"
-#include "views/SystemFont.h"
 #include "screens/SystemTexts.h"
 #include "screens/Window.h"
+#include "views/Button.h"
+#include "views/SystemFont.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "screens/ImagePickerController.h"
 
-#include "core/Logging.h"
-#include "views/Button.h"
-#include "screens/Camera.h"
 #include "core/Lifetime.h"
-#include "views/SystemFont.h"
+#include "core/Logging.h"
+#include "screens/Camera.h"
 #include "screens/SystemTexts.h"
+#include "views/Button.h"
+#include "views/SystemFont.h"
 
 #include <QKeyEvent>
 #include <QPainter>

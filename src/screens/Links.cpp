@@ -1,8 +1,8 @@
 #include "screens/Links.h"
 
-#include "screens/AppSettingsController.h"
 #include "core/DeploymentSettings.h"
 #include "core/Environment.h"
+#include "screens/AppSettingsController.h"
 #include "screens/ViewController.h"
 #include "screens/Window.h"
 

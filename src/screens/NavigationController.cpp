@@ -1,7 +1,7 @@
 #include "screens/NavigationController.h"
 
-#include "views/Animation.h"
 #include "screens/Window.h"
+#include "views/Animation.h"
 
 #include <cmath>
 

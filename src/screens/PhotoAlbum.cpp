@@ -1,7 +1,7 @@
 #include "screens/PhotoAlbum.h"
 
-#include "core/Logging.h"
 #include "core/Environment.h"
+#include "core/Logging.h"
 
 #include <QDateTime>
 #include <QDir>

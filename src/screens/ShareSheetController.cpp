@@ -1,9 +1,9 @@
 #include "screens/ShareSheetController.h"
 
-#include "views/Button.h"
 #include "screens/Links.h"
-#include "views/SystemFont.h"
 #include "screens/SystemTexts.h"
+#include "views/Button.h"
+#include "views/SystemFont.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

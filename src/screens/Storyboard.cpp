@@ -1,7 +1,7 @@
 #include "screens/Storyboard.h"
 
-#include "core/Logging.h"
 #include "core/Environment.h"
+#include "core/Logging.h"
 #include "screens/ViewController.h"
 
 

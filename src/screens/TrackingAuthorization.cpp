@@ -1,8 +1,8 @@
 #include "screens/TrackingAuthorization.h"
 
-#include "screens/AlertController.h"
 #include "core/Environment.h"
 #include "core/Lifetime.h"
+#include "screens/AlertController.h"
 #include "screens/SystemTexts.h"
 #include "screens/Window.h"
 

@@ -1,10 +1,10 @@
 #include "screens/ViewController.h"
 
-#include "core/Logging.h"
-#include "views/Animation.h"
 #include "core/Environment.h"
+#include "core/Logging.h"
 #include "screens/NavigationController.h"
 #include "screens/Window.h"
+#include "views/Animation.h"
 
 #include <QEvent>
 #include <QMouseEvent>

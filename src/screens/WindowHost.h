@@ -1,7 +1,7 @@
 #pragma once
 
-#include "screens/Window.h"
 #include "core/WindowPlace.h"
+#include "screens/Window.h"
 
 #include <QColor>
 #include <QGraphicsView>

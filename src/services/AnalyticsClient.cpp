@@ -1,8 +1,8 @@
 #include "services/AnalyticsClient.h"
 
-#include "core/Logging.h"
 #include "core/DeploymentSettings.h"
 #include "core/Lifetime.h"
+#include "core/Logging.h"
 #include "core/Scheduler.h"
 
 #include <QCoreApplication>

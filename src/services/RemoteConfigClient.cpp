@@ -1,9 +1,9 @@
 #include "services/RemoteConfigClient.h"
 
-#include "core/Logging.h"
 #include "core/BackgroundFileWriter.h"
 #include "core/Bundle.h"
 #include "core/DeploymentSettings.h"
+#include "core/Logging.h"
 #include "core/Scheduler.h"
 
 #include <QDir>

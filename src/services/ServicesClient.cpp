@@ -1,7 +1,7 @@
 #include "services/ServicesClient.h"
 
-#include "services/CrashReporter.h"
 #include "core/Environment.h"
+#include "services/CrashReporter.h"
 
 #include <QUrl>
 

@@ -1,7 +1,7 @@
 #include "settings/Defaults.h"
 
-#include "core/Logging.h"
 #include "core/Environment.h"
+#include "core/Logging.h"
 #include "core/UserDefaults.h"
 
 #include <QSet>

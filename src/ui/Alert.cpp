@@ -1,7 +1,7 @@
 #include "ui/Alert.h"
 
-#include "screens/AlertController.h"
 #include "languages/TranslateHelper.h"
+#include "screens/AlertController.h"
 
 namespace vexlo {
 

@@ -1,12 +1,12 @@
 #include "ui/CustomNavigationBar.h"
 
-#include "views/Button.h"
+#include "languages/TranslateHelper.h"
 #include "ui/DeviceTerms.h"
 #include "ui/Fonts.h"
-#include "views/Image.h"
 #include "ui/Palette.h"
+#include "views/Button.h"
+#include "views/Image.h"
 #include "views/ShadowEffect.h"
-#include "languages/TranslateHelper.h"
 
 #include <QLabel>
 

@@ -1,8 +1,8 @@
 #include "ui/DefaultViewController.h"
 
+#include "ui/Palette.h"
 #include "views/Image.h"
 #include "views/ImageView.h"
-#include "ui/Palette.h"
 
 namespace vexlo {
 

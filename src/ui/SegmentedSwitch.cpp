@@ -1,7 +1,7 @@
 #include "ui/SegmentedSwitch.h"
 
-#include "views/Animation.h"
 #include "ui/Fonts.h"
+#include "views/Animation.h"
 #include "views/ShadowEffect.h"
 
 #include <QFontMetricsF>

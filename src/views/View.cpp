@@ -1,7 +1,7 @@
 #include "views/View.h"
 
-#include "views/Animation.h"
 #include "core/Environment.h"
+#include "views/Animation.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,18 +1,18 @@
 #include "app/CardSharing.h"
 
-#include "screens/AlertController.h"
+#include "ScreenTest.h"
 #include "app/AppDelegate.h"
-#include "views/Button.h"
-#include "settings/Defaults.h"
 #include "content/OwnCardEntity.h"
 #include "content/OwnCards.h"
 #include "editor/OwnCardsViewController.h"
-#include "ScreenTest.h"
-#include "services/ServicesClient.h"
 #include "languages/TranslateHelper.h"
+#include "screens/AlertController.h"
 #include "screens/ViewController.h"
 #include "screens/Window.h"
 #include "screens/WindowHost.h"
+#include "services/ServicesClient.h"
+#include "settings/Defaults.h"
+#include "views/Button.h"
 
 #include <QCoreApplication>
 #include <QDir>

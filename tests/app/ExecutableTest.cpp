@@ -1,7 +1,7 @@
 #include "LoopbackHttpServer.h"
+#include "VexloTest.h"
 #include "app/SingleInstance.h"
 #include "languages/TranslateHelper.h"
-#include "VexloTest.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

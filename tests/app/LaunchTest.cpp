@@ -1,11 +1,11 @@
+#include "VexloTest.h"
 #include "app/AppDelegate.h"
 #include "content/CoreDataManager.h"
-#include "settings/Defaults.h"
 #include "content/Pack_text.h"
-#include "services/ServicesClient.h"
 #include "content/Text.h"
 #include "languages/TranslateHelper.h"
-#include "VexloTest.h"
+#include "services/ServicesClient.h"
+#include "settings/Defaults.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,21 +6,21 @@
 // puts them in docs/screenshots). Without a folder it renders into a temporary one and only
 // checks that every picture came out (the test suite runs it that way).
 
-#include "app/AppDelegate.h"
-#include "core/Environment.h"
-#include "game/GameViewController.h"
 #include "ManualClock.h"
+#include "OffscreenApplication.h"
+#include "Screenshot.h"
+#include "TestRandom.h"
+#include "app/AppDelegate.h"
+#include "content/OwnCards.h"
+#include "core/Environment.h"
+#include "editor/OwnCardsViewController.h"
+#include "game/GameViewController.h"
+#include "languages/TranslateHelper.h"
 #include "menu/MenuViewController.h"
+#include "menu/PackTableView.h"
 #include "screens/NavigationController.h"
 #include "screens/NotificationAuthorization.h"
-#include "OffscreenApplication.h"
-#include "content/OwnCards.h"
-#include "editor/OwnCardsViewController.h"
-#include "menu/PackTableView.h"
-#include "Screenshot.h"
 #include "screens/Storyboard.h"
-#include "TestRandom.h"
-#include "languages/TranslateHelper.h"
 #include "screens/Window.h"
 
 #include <QApplication>

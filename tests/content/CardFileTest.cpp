@@ -1,8 +1,8 @@
 #include "content/CardFile.h"
 
-#include "settings/Defaults.h"
-#include "languages/TranslateHelper.h"
 #include "VexloTest.h"
+#include "languages/TranslateHelper.h"
+#include "settings/Defaults.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
-#include "languages/AppLanguage.h"
+#include "VexloTest.h"
 #include "content/ContentImport.h"
 #include "content/CoreDataManager.h"
-#include "settings/Defaults.h"
 #include "content/Pack_punish.h"
 #include "content/Pack_text.h"
 #include "content/Punish.h"
 #include "content/Text.h"
-#include "VexloTest.h"
+#include "languages/AppLanguage.h"
+#include "settings/Defaults.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
+#include "VexloTest.h"
 #include "content/CardFile.h"
 #include "content/OwnCards.h"
-#include "VexloTest.h"
 
 #include <QDir>
 #include <QProcess>

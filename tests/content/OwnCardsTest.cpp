@@ -1,12 +1,12 @@
 #include "content/OwnCards.h"
 
+#include "VexloTest.h"
 #include "content/ContentImport.h"
 #include "content/CoreDataManager.h"
-#include "settings/Defaults.h"
 #include "content/OwnCardEntity.h"
 #include "content/Pack_text.h"
 #include "content/Text.h"
-#include "VexloTest.h"
+#include "settings/Defaults.h"
 
 #include <QDir>
 #include <QFile>

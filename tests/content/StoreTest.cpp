@@ -1,9 +1,9 @@
+#include "VexloTest.h"
 #include "content/CoreDataManager.h"
 #include "content/Pack_punish.h"
 #include "content/Pack_text.h"
 #include "content/Punish.h"
 #include "content/Text.h"
-#include "VexloTest.h"
 
 #include <QDir>
 #include <QFile>

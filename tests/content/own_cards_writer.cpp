@@ -2,8 +2,8 @@
 // after another, and every tenth change imports a file of three, and reports the number of
 // cards after each change once its save (store and copy) has returned.
 #include "content/CoreDataManager.h"
-#include "core/Environment.h"
 #include "content/OwnCards.h"
+#include "core/Environment.h"
 
 #include <QCoreApplication>
 

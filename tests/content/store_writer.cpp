@@ -2,8 +2,8 @@
 // cards in one save, then keeps raising every card's count to the same value, one save per
 // round, and reports each save once it has returned.
 #include "content/CoreDataManager.h"
-#include "core/Environment.h"
 #include "content/Text.h"
+#include "core/Environment.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,5 @@
+#include "VexloTest.h"
 #include "content/CoreDataManager.h"
-#include "settings/Defaults.h"
-#include "game/GameDeck.h"
 #include "content/OwnCardEntity.h"
 #include "content/OwnCards.h"
 #include "content/OwnPack.h"
@@ -8,7 +7,8 @@
 #include "content/Pack_text.h"
 #include "content/Punish.h"
 #include "content/Text.h"
-#include "VexloTest.h"
+#include "game/GameDeck.h"
+#include "settings/Defaults.h"
 
 #include <QSet>
 

@@ -1,16 +1,16 @@
 #include "GameScreenTest.h"
 
+#include "content/CoreDataManager.h"
+#include "content/Punish.h"
+#include "content/Text.h"
 #include "game/CardStage.h"
 #include "game/CardTextView.h"
-#include "content/CoreDataManager.h"
-#include "settings/Defaults.h"
 #include "game/CardTitleLabel.h"
 #include "game/GameViewController.h"
 #include "screens/NavigationController.h"
 #include "screens/NotificationAuthorization.h"
-#include "content/Punish.h"
 #include "services/ServicesClient.h"
-#include "content/Text.h"
+#include "settings/Defaults.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,20 +5,20 @@
 // Without a folder it renders into a temporary one and only checks that every picture
 // came out (the test suite runs it that way).
 
-#include "game/CardTextView.h"
+#include "ManualClock.h"
+#include "OffscreenApplication.h"
+#include "TestRandom.h"
 #include "content/CoreDataManager.h"
-#include "settings/Defaults.h"
+#include "content/Punish.h"
+#include "content/Text.h"
 #include "core/Device.h"
 #include "core/Environment.h"
+#include "game/CardTextView.h"
 #include "game/GameViewController.h"
-#include "ManualClock.h"
 #include "screens/NavigationController.h"
 #include "screens/NotificationAuthorization.h"
-#include "OffscreenApplication.h"
-#include "content/Punish.h"
-#include "TestRandom.h"
-#include "content/Text.h"
 #include "screens/Window.h"
+#include "settings/Defaults.h"
 
 #include "Screenshot.h"
 

@@ -1,15 +1,15 @@
+#include "LoopbackHttpServer.h"
+#include "ScreenTest.h"
 #include "app/AppDelegate.h"
 #include "game/GameViewController.h"
-#include "LoopbackHttpServer.h"
+#include "languages/TranslateHelper.h"
 #include "menu/MenuViewController.h"
-#include "screens/NavigationController.h"
 #include "prompts/NotificationViewController.h"
+#include "screens/NavigationController.h"
+#include "screens/Storyboard.h"
 #include "services/RemoteConfigClient.h"
 #include "services/RemoteConfigHelper.h"
-#include "ScreenTest.h"
 #include "services/ServicesClient.h"
-#include "screens/Storyboard.h"
-#include "languages/TranslateHelper.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "languages/TranslateHelper.h"
 
-#include "settings/Defaults.h"
 #include "VexloTest.h"
+#include "settings/Defaults.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "languages/AppLanguage.h"
-#include "settings/Defaults.h"
-#include "languages/TranslateHelper.h"
 #include "VexloTest.h"
+#include "languages/AppLanguage.h"
+#include "languages/TranslateHelper.h"
+#include "settings/Defaults.h"
 
 #include <QRegularExpression>
 

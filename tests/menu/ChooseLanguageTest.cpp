@@ -1,19 +1,19 @@
 #include "services/AnalyticsEvents.h"
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include "views/Button.h"
+#include "MenuScreenTest.h"
+#include "core/NotificationCenter.h"
+#include "languages/TranslateHelper.h"
 #include "menu/ChooseLanguageViewController.h"
 #include "menu/CountryFlagView.h"
-#include "ui/CustomNavigationBar.h"
-#include "settings/Defaults.h"
-#include "views/ImageView.h"
-#include "MenuScreenTest.h"
 #include "menu/MenuViewController.h"
 #include "screens/NavigationController.h"
-#include "core/NotificationCenter.h"
-#include "ui/ScreenGlobals.h"
 #include "screens/Storyboard.h"
-#include "languages/TranslateHelper.h"
+#include "settings/Defaults.h"
+#include "ui/CustomNavigationBar.h"
+#include "ui/ScreenGlobals.h"
+#include "views/Button.h"
+#include "views/ImageView.h"
 
 #include <QJsonObject>
 #include <QLabel>

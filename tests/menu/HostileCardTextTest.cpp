@@ -1,12 +1,12 @@
-#include "menu/CardItemProtocol.h"
+#include "ScreenTest.h"
+#include "content/Punish.h"
+#include "content/Text.h"
 #include "game/CardTextView.h"
 #include "game/CardTitleLabel.h"
-#include "ui/DefaultButton.h"
-#include "content/Punish.h"
-#include "ui/ScreenGlobals.h"
-#include "ScreenTest.h"
+#include "menu/CardItemProtocol.h"
 #include "menu/SmallCardCollectionViewCell.h"
-#include "content/Text.h"
+#include "ui/DefaultButton.h"
+#include "ui/ScreenGlobals.h"
 
 #include <QFontMetricsF>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "views/Animation.h"
+#include "ScreenTest.h"
 #include "core/Device.h"
 #include "core/DeviceProfile.h"
-#include "ScreenTest.h"
+#include "views/Animation.h"
 #include "views/View.h"
 
 #include <QSet>

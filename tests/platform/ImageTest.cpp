@@ -1,5 +1,5 @@
-#include "views/Image.h"
 #include "ScreenTest.h"
+#include "views/Image.h"
 
 #include <QDir>
 #include <QPainter>

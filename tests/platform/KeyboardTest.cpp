@@ -1,10 +1,10 @@
+#include "ScreenTest.h"
 #include "screens/AlertController.h"
-#include "views/Button.h"
 #include "screens/Camera.h"
 #include "screens/ImagePickerController.h"
-#include "ScreenTest.h"
 #include "screens/ShareSheetController.h"
 #include "screens/Window.h"
+#include "views/Button.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,10 +1,10 @@
-#include "screens/AlertController.h"
-#include "views/Animation.h"
-#include "core/Device.h"
-#include "screens/NavigationController.h"
 #include "ScreenTest.h"
+#include "core/Device.h"
+#include "screens/AlertController.h"
+#include "screens/NavigationController.h"
 #include "screens/Storyboard.h"
 #include "screens/Window.h"
+#include "views/Animation.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

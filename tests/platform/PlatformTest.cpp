@@ -1,7 +1,7 @@
+#include "VexloTest.h"
 #include "core/Bundle.h"
 #include "core/Environment.h"
 #include "core/Scheduler.h"
-#include "VexloTest.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>

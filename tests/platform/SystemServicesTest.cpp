@@ -1,14 +1,14 @@
 #include "screens/AlertController.h"
 #include "screens/AppSettingsController.h"
-#include "views/Button.h"
 #include "screens/Camera.h"
 #include "screens/ImagePickerController.h"
+#include "views/Button.h"
 
 #include <QLibrary>
+#include "ScreenTest.h"
 #include "screens/Links.h"
 #include "screens/NotificationAuthorization.h"
 #include "screens/PhotoAlbum.h"
-#include "ScreenTest.h"
 #include "screens/ShareSheetController.h"
 #include "screens/SystemTexts.h"
 

@@ -1,11 +1,11 @@
-#include "screens/AlertController.h"
-#include "views/Button.h"
-#include "core/Device.h"
 #include "ScreenTest.h"
+#include "core/Device.h"
+#include "core/UserDefaults.h"
+#include "screens/AlertController.h"
 #include "screens/SystemTexts.h"
 #include "screens/TrackingAuthorization.h"
-#include "core/UserDefaults.h"
 #include "screens/Window.h"
+#include "views/Button.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "core/UserDefaults.h"
 #include "VexloTest.h"
+#include "core/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>

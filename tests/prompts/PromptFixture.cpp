@@ -1,9 +1,9 @@
 #include "PromptFixture.h"
 
-#include "settings/Defaults.h"
 #include "screens/NavigationController.h"
-#include "services/ServicesClient.h"
 #include "screens/ViewController.h"
+#include "services/ServicesClient.h"
+#include "settings/Defaults.h"
 
 #include <QDir>
 #include <QFile>

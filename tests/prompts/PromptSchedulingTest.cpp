@@ -1,11 +1,11 @@
-#include "services/AnalyticsEvents.h"
-#include "prompts/CommonData.h"
-#include "settings/Defaults.h"
-#include "screens/NavigationController.h"
 #include "PromptFixture.h"
+#include "prompts/CommonData.h"
 #include "prompts/RateAppView.h"
+#include "screens/NavigationController.h"
 #include "screens/ViewController.h"
 #include "screens/Window.h"
+#include "services/AnalyticsEvents.h"
+#include "settings/Defaults.h"
 
 #include <QJsonObject>
 

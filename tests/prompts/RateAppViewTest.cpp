@@ -1,13 +1,13 @@
 #include "prompts/RateAppView.h"
 
-#include "services/AnalyticsEvents.h"
-#include "views/Button.h"
-#include "prompts/CommonData.h"
-#include "ui/DefaultButton.h"
-#include "settings/Defaults.h"
-#include "views/FittingLabel.h"
-#include "ui/Palette.h"
 #include "PromptFixture.h"
+#include "prompts/CommonData.h"
+#include "services/AnalyticsEvents.h"
+#include "settings/Defaults.h"
+#include "ui/DefaultButton.h"
+#include "ui/Palette.h"
+#include "views/Button.h"
+#include "views/FittingLabel.h"
 
 #include <QDir>
 #include <QFile>

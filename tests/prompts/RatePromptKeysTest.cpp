@@ -1,13 +1,13 @@
-#include "services/AnalyticsEvents.h"
-#include "views/Button.h"
-#include "prompts/CommonData.h"
-#include "settings/Defaults.h"
-#include "ui/FocusRing.h"
-#include "screens/NavigationController.h"
 #include "PromptFixture.h"
+#include "prompts/CommonData.h"
 #include "prompts/RateAppView.h"
+#include "screens/NavigationController.h"
 #include "screens/ViewController.h"
 #include "screens/Window.h"
+#include "services/AnalyticsEvents.h"
+#include "settings/Defaults.h"
+#include "ui/FocusRing.h"
+#include "views/Button.h"
 
 #include <QApplication>
 #include <QJsonObject>

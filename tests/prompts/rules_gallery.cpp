@@ -5,20 +5,20 @@
 // Without a folder it renders into a temporary one and only checks that every picture
 // came out (the test suite runs it that way).
 
-#include "settings/Defaults.h"
+#include "ManualClock.h"
+#include "OffscreenApplication.h"
+#include "TestRandom.h"
 #include "core/Device.h"
 #include "core/Environment.h"
-#include "ManualClock.h"
-#include "screens/NavigationController.h"
-#include "OffscreenApplication.h"
-#include "views/PagingView.h"
-#include "prompts/RuleViewController.h"
-#include "ui/ScreenGlobals.h"
-#include "screens/Storyboard.h"
-#include "TestRandom.h"
-#include "prompts/TextRuleViewController.h"
 #include "languages/TranslateHelper.h"
+#include "prompts/RuleViewController.h"
+#include "prompts/TextRuleViewController.h"
+#include "screens/NavigationController.h"
+#include "screens/Storyboard.h"
 #include "screens/Window.h"
+#include "settings/Defaults.h"
+#include "ui/ScreenGlobals.h"
+#include "views/PagingView.h"
 
 #include <QApplication>
 #include <QDir>

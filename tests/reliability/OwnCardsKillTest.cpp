@@ -1,5 +1,5 @@
-#include "content/CardFile.h"
 #include "RealProgram.h"
+#include "content/CardFile.h"
 
 #include <QDir>
 #include <QFile>

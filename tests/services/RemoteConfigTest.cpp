@@ -1,10 +1,10 @@
 #include "LoopbackHttpServer.h"
+#include "VexloTest.h"
 #include "core/Logging.h"
 #include "core/NotificationCenter.h"
 #include "services/RemoteConfigClient.h"
 #include "services/RemoteConfigHelper.h"
 #include "services/ServicesClient.h"
-#include "VexloTest.h"
 
 #include <QDir>
 #include <QDirIterator>

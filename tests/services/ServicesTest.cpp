@@ -1,13 +1,13 @@
+#include "LoopbackHttpServer.h"
+#include "PostHogStandIn.h"
+#include "VexloTest.h"
+#include "core/NotificationCenter.h"
+#include "screens/TrackingAuthorization.h"
 #include "services/AnalyticsEvents.h"
 #include "services/AnalyticsHelper.h"
 #include "services/CrashReporter.h"
-#include "LoopbackHttpServer.h"
-#include "PostHogStandIn.h"
-#include "core/NotificationCenter.h"
 #include "services/RemoteConfigHelper.h"
 #include "services/ServicesClient.h"
-#include "screens/TrackingAuthorization.h"
-#include "VexloTest.h"
 
 #include <QCoreApplication>
 #include <QDir>

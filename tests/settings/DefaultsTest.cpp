@@ -1,6 +1,6 @@
-#include "settings/Defaults.h"
-#include "core/Environment.h"
 #include "VexloTest.h"
+#include "core/Environment.h"
+#include "settings/Defaults.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
+#include "VexloTest.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "views/SystemFont.h"
-#include "VexloTest.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

@@ -1,14 +1,14 @@
 #include "screens/WindowHost.h"
 
-#include "screens/AlertController.h"
-#include "views/Button.h"
-#include "settings/Defaults.h"
+#include "ScreenTest.h"
 #include "core/Device.h"
 #include "core/Environment.h"
-#include "screens/NavigationController.h"
-#include "ScreenTest.h"
 #include "core/UserDefaults.h"
+#include "screens/AlertController.h"
+#include "screens/NavigationController.h"
 #include "screens/Window.h"
+#include "settings/Defaults.h"
+#include "views/Button.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,11 +1,11 @@
 #include "CardFit.h"
 
-#include "game/CardTextView.h"
-#include "game/CardTitleLabel.h"
 #include "core/Device.h"
 #include "core/Environment.h"
-#include "ui/Fonts.h"
+#include "game/CardTextView.h"
+#include "game/CardTitleLabel.h"
 #include "game/GameViewController.h"
+#include "ui/Fonts.h"
 
 #include <QFontMetricsF>
 #include <QTextLayout>

@@ -1,14 +1,14 @@
 #include "ContentChecker.h"
 
 #include "CardFit.h"
-#include "game/CardTextView.h"
+#include "SafetyRules.h"
 #include "content/ContentImport.h"
-#include "settings/Defaults.h"
 #include "core/Device.h"
 #include "core/Environment.h"
-#include "views/Image.h"
-#include "SafetyRules.h"
+#include "game/CardTextView.h"
 #include "languages/TranslateHelper.h"
+#include "settings/Defaults.h"
+#include "views/Image.h"
 
 #include <QDir>
 #include <QFile>
