@@ -10,7 +10,7 @@
 //     card_frame_bench [cards]
 // The last line is card_frame_ms_p99=<ms>.
 
-#include "ManualAnimationDriver.h"
+#include "ManualClock.h"
 #include "content/CoreDataManager.h"
 #include "content/Text.h"
 #include "core/Device.h"
@@ -47,52 +47,17 @@ using namespace vexlo;
 
 namespace {
 
-// Deferred work and Qt's animations on a clock that moves only when the bench says so.
-class BenchClock final : public Scheduler
+// Deferred work and Qt's animations on the tests' manual clock, which moves only when the
+// bench says so; background work goes off the main thread, as in the program: what the deal
+// leaves to the background (the disk's sync of a count) is not the deal's time.
+class BenchClock final : public testing::ManualClock
 {
 public:
-    using Scheduler::after;
-    double now() const override { return current; }
-    void after(double seconds, Task task) override
-    {
-        tasks.emplace(std::make_pair(current + std::max(0.0, seconds), sequence++), std::move(task));
-    }
-    // Off the main thread, as in the program: what the deal leaves to the background (the
-    // disk's sync of a count) is not the deal's time.
     void background(Task task) override { pool.start(std::move(task)); }
     void waitForBackground() override { pool.waitForDone(); }
-    // As the tests' manual clock: tasks in time order, animations stepped after each.
-    void advance(double seconds)
-    {
-        const double target = current + seconds + 1e-9;
-        animations.step();
-        for (;;) {
-            const bool taskDue = !tasks.empty() && tasks.begin()->first.first <= target;
-            const double next = animations.nextFrame();
-            if (next <= target && (!taskDue || next < tasks.begin()->first.first)) {
-                current = std::max(current, next);
-                animations.step();
-                continue;
-            }
-            if (!taskDue)
-                break;
-            auto first = tasks.begin();
-            current = std::max(current, first->first.first);
-            Task task = std::move(first->second);
-            tasks.erase(first);
-            task();
-            animations.step();
-        }
-        current = std::max(current, target - 1e-9);
-        animations.step();
-    }
 
 private:
-    double current = 0.0;
-    std::uint64_t sequence = 0;
-    std::multimap<std::pair<double, std::uint64_t>, Task> tasks;
     QThreadPool pool;
-    testing::ManualAnimationDriver animations{[this] { return current; }};
 };
 
 constexpr double frame = 1.0 / 60.0;
