@@ -1,6 +1,5 @@
 #include "PostHogStandIn.h"
 #include "RealProgram.h"
-#include "core/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,8 +53,7 @@ protected:
         file.close();
 
         // The player allowed tracking at an earlier launch.
-        UserDefaults(QDir(dataDir()).filePath(QStringLiteral("permissions.jsonl")))
-            .setInteger(QStringLiteral("trackingAuthorizationStatus"), 3);
+        answerTrackingQuestion(dataDir(), true);
     }
 
     QString dataDir() const { return temp.filePath(QStringLiteral("data")); }
@@ -167,8 +165,7 @@ TEST_F(AnalyticsUploadKillTest, ABatchCutOffByAKillIsSentAgainAndNoTakenEventTwi
 // and nothing goes out.
 TEST_F(AnalyticsUploadKillTest, WithTrackingDeniedTheRealProgramSendsNothing)
 {
-    UserDefaults(QDir(dataDir()).filePath(QStringLiteral("permissions.jsonl")))
-        .setInteger(QStringLiteral("trackingAuthorizationStatus"), 2);
+    answerTrackingQuestion(dataDir(), false);
     RealProgram program(dataDir(), bundleDir(), logPath());
     ASSERT_TRUE(program.start({QStringLiteral("--autoplay"), QStringLiteral("30")}));
     program.wait();

@@ -292,6 +292,8 @@ TEST_F(DamagedFilesTest, ATruncatedSettingsFileKeepsEveryWholeLineAndNeverDouble
 
 TEST_F(DamagedFilesTest, ALostSettingsFileLeavesTheStoreAsItWas)
 {
+    // Events are kept, so the log can tell a first launch from a later one.
+    answerTrackingQuestion(dataDir(), true);
     installAndPlay();
     const auto played = [this] {
         SQLite::Database db(QFile::encodeName(store()).toStdString(), SQLite::OPEN_READONLY);

@@ -529,4 +529,11 @@ QString versionMarkerKey(const QString &version)
     return QStringLiteral("IsCurrentVersionUpdatedCoreData") + version;
 }
 
+void answerTrackingQuestion(const QString &dataDir, bool allowed)
+{
+    // The stored status: 2 is denied, 3 allowed.
+    UserDefaults(QDir(dataDir).filePath(QStringLiteral("permissions.jsonl")))
+        .setInteger(QStringLiteral("trackingAuthorizationStatus"), allowed ? 3 : 2);
+}
+
 } // namespace vexlo::testing

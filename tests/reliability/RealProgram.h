@@ -150,4 +150,8 @@ SettingsSnapshot readSettings(const QString &path);
 
 QString versionMarkerKey(const QString &version);
 
+// Answers the tracking question before a run, as the player would have at an earlier
+// start: the program then neither asks nor leaves the answer to the autoplay's dice.
+void answerTrackingQuestion(const QString &dataDir, bool allowed);
+
 } // namespace vexlo::testing
