@@ -103,8 +103,11 @@ TEST_F(AnalyticsUploadKillTest, ABatchCutOffByAKillIsSentAgainAndNoTakenEventTwi
     first.kill();
     first.wait();
     ASSERT_TRUE(first.killedBySigkill()) << first.describeEnd().toStdString();
+    // A batch holds what was logged when it left, two at most: one event when the program
+    // was slower than the batch delay.
     const QStringList held = server.requests()[2].uuids;
-    ASSERT_EQ(held.size(), 2);
+    ASSERT_FALSE(held.isEmpty());
+    ASSERT_LE(held.size(), 2);
 
     const QStringList logged = loggedUuids();
     const QSet<QString> loggedSet(logged.begin(), logged.end());
