@@ -17,11 +17,11 @@
 namespace vexlo::testing {
 namespace {
 
-class PlatformTest : public VexloTest
+class CoreTest : public VexloTest
 {
 };
 
-TEST_F(PlatformTest, BundleFindsResourcesByNameInAnyFolder)
+TEST_F(CoreTest, BundleFindsResourcesByNameInAnyFolder)
 {
     putBundleFile(QStringLiteral("pictures/cards/star.svg"), "<svg/>");
     const Bundle &bundle = Environment::current().bundle();
@@ -30,7 +30,7 @@ TEST_F(PlatformTest, BundleFindsResourcesByNameInAnyFolder)
     EXPECT_TRUE(bundle.path(QStringLiteral("nothing"), QStringLiteral("json")).isEmpty());
 }
 
-TEST_F(PlatformTest, ShortVersionComesFromTheInfoDictionaryOnlyAsAString)
+TEST_F(CoreTest, ShortVersionComesFromTheInfoDictionaryOnlyAsAString)
 {
     EXPECT_EQ(Environment::current().bundle().shortVersion(), QStringLiteral("2.4"));
     setBundleInfo(QJsonObject{{QStringLiteral("CFBundleShortVersionString"), 25}});
@@ -39,7 +39,7 @@ TEST_F(PlatformTest, ShortVersionComesFromTheInfoDictionaryOnlyAsAString)
     EXPECT_FALSE(Environment::current().bundle().shortVersion().has_value());
 }
 
-TEST_F(PlatformTest, TheProgramsNameComesFromTheInfoDictionary)
+TEST_F(CoreTest, TheProgramsNameComesFromTheInfoDictionary)
 {
     const QString display = QStringLiteral("CFBundleDisplayName");
     const QString name = QStringLiteral("CFBundleName");
@@ -64,7 +64,7 @@ TEST_F(PlatformTest, TheProgramsNameComesFromTheInfoDictionary)
     EXPECT_FALSE(QCoreApplication::applicationName().isEmpty());
 }
 
-TEST_F(PlatformTest, ManualClockRunsTasksInTimeOrderOnlyWhenAdvanced)
+TEST_F(CoreTest, ManualClockRunsTasksInTimeOrderOnlyWhenAdvanced)
 {
     std::vector<int> ran;
     Scheduler &scheduler = Environment::current().scheduler();
@@ -85,7 +85,7 @@ TEST_F(PlatformTest, ManualClockRunsTasksInTimeOrderOnlyWhenAdvanced)
 
 // Work tied to an object is dropped if the object goes first, whether it was put off for a
 // while or only to the main queue; a null context is an object already gone.
-TEST_F(PlatformTest, ATaskTiedToAnObjectRunsOnlyWhileTheObjectLives)
+TEST_F(CoreTest, ATaskTiedToAnObjectRunsOnlyWhileTheObjectLives)
 {
     Scheduler &scheduler = Environment::current().scheduler();
     auto kept = std::make_unique<QObject>();
@@ -116,7 +116,7 @@ struct Counter
     ~Counter() { --alive; }
 };
 
-TEST_F(PlatformTest, SharedInstancesLiveAsLongAsTheirEnvironment)
+TEST_F(CoreTest, SharedInstancesLiveAsLongAsTheirEnvironment)
 {
     Counter &a = Environment::current().shared<Counter>();
     EXPECT_EQ(&a, &Environment::current().shared<Counter>());
