@@ -1,9 +1,7 @@
-#include "ScreenTest.h"
-#include "app/AppDelegate.h"
+#include "RealGameTest.h"
 #include "content/Pack_punish.h"
 #include "game/CardTextView.h"
 #include "game/GameViewController.h"
-#include "languages/TranslateHelper.h"
 #include "menu/MenuViewController.h"
 #include "menu/PackTableView.h"
 #include "prompts/CommonData.h"
@@ -12,7 +10,6 @@
 #include "screens/AlertController.h"
 #include "screens/Camera.h"
 #include "screens/NavigationController.h"
-#include "screens/Storyboard.h"
 #include "screens/Window.h"
 #include "settings/Defaults.h"
 #include "ui/DefaultButton.h"
@@ -20,36 +17,20 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 
 namespace vexlo::testing {
 namespace {
 
 // Every screen of the game with the real content, walked widget by widget: each control a
 // user can click or reach with Tab must have a name that a screen reader announces.
-class AccessibilityTest : public ScreenTest, public ::testing::WithParamInterface<const char *>
+class AccessibilityTest : public RealGameTest, public ::testing::WithParamInterface<const char *>
 {
 protected:
     void SetUp() override
     {
-        ScreenTest::SetUp();
-        // The real resources in place of the fixture bundle.
-        QFile::remove(QDir(bundleDir()).filePath(QStringLiteral("Info.json")));
-        ASSERT_TRUE(copyTree(QStringLiteral(VEXLO_SOURCE_RESOURCES), bundleDir()));
-        relaunch();
-        TranslateHelper::shared().setPreferredLanguagesSource(
-            [] { return QStringList{QString::fromLatin1(GetParam())}; });
-        AppDelegate delegate;
-        delegate.installsCrashReporter = false;
-        delegate.launchApplication();
-        settle();
-        registerMainStoryboard();
-        menu = qobject_cast<MenuViewController *>(Storyboard::named(QStringLiteral("Main"))
-                                                      .instantiateViewController(mainRootIdentifier)
-                                                      .release());
-        navigation = new NavigationController(menu);
-        window = showInWindow(navigation);
+        RealGameTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(useRealResources());
+        ASSERT_NO_FATAL_FAILURE(launchAndShowMenu(QString::fromLatin1(GetParam())));
         QApplication::setActiveWindow(window);
         settle();
     }
@@ -92,9 +73,6 @@ protected:
         settle();
     }
 
-    MenuViewController *menu = nullptr;
-    NavigationController *navigation = nullptr;
-    Window *window = nullptr;
     QStringList checked;
     int controlCount = 0;
 };

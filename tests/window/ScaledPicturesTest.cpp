@@ -1,23 +1,18 @@
-#include "ScreenTest.h"
-#include "app/AppDelegate.h"
+#include "RealGameTest.h"
 #include "game/CardTextView.h"
 #include "game/CardTitleLabel.h"
 #include "game/GameViewController.h"
-#include "languages/TranslateHelper.h"
 #include "menu/MenuViewController.h"
 #include "screens/AlertController.h"
 #include "screens/NavigationController.h"
 #include "screens/NotificationAuthorization.h"
-#include "screens/Storyboard.h"
 #include "screens/Window.h"
 #include "screens/WindowHost.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
-#include <QFile>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QImage>
@@ -112,29 +107,15 @@ Ramp rampBelow(const QImage &image, int x, int from, int to)
 // The real game in the desktop window at several sizes: each picture must be the 1:1
 // picture scaled (the same layout, no text cut or moved), drawn at the window's own
 // resolution. QT_SCALE_FACTOR=2 runs the same at a device pixel ratio of 2.
-class ScaledPicturesTest : public ScreenTest, public ::testing::WithParamInterface<double>
+class ScaledPicturesTest : public RealGameTest, public ::testing::WithParamInterface<double>
 {
 protected:
     void SetUp() override
     {
-        ScreenTest::SetUp();
-        QFile::remove(QDir(bundleDir()).filePath(QStringLiteral("Info.json")));
-        ASSERT_TRUE(copyTree(QStringLiteral(VEXLO_SOURCE_RESOURCES), bundleDir()));
-        relaunch();
-        TranslateHelper::shared().setPreferredLanguagesSource(
-            [] { return QStringList{QStringLiteral("en")}; });
+        RealGameTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(useRealResources());
         NotificationAuthorization::shared().setPrompt([](auto answer) { answer(false); });
-        AppDelegate delegate;
-        delegate.installsCrashReporter = false;
-        delegate.launchApplication();
-        settle();
-        registerMainStoryboard();
-        menu = qobject_cast<MenuViewController *>(Storyboard::named(QStringLiteral("Main"))
-                                                      .instantiateViewController(mainRootIdentifier)
-                                                      .release());
-        navigation = new NavigationController(menu);
-        window = showInWindow(navigation);
-        settle();
+        ASSERT_NO_FATAL_FAILURE(launchAndShowMenu(QStringLiteral("en")));
     }
 
     // The desktop window's picture with the phone screen at `scale`, which fills it.
@@ -184,10 +165,6 @@ protected:
                 }
         }
     }
-
-    MenuViewController *menu = nullptr;
-    NavigationController *navigation = nullptr;
-    Window *window = nullptr;
 };
 
 TEST_P(ScaledPicturesTest, TheMenuIsItsOneToOnePictureScaled)
