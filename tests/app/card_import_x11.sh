@@ -7,6 +7,7 @@
 #     card_import_x11.sh <vexlo executable>
 # Exits 77 (skipped) when the virtual display or the clicking tool is missing (scripts/deps).
 set -euo pipefail
+source "$(dirname "$(realpath "$0")")/../fixtures/display.sh"
 
 # The default phone is 390 x 844 points. The confirmation is centred; its Add button, the
 # right half of its action row, is centred 67 points right of the middle and 52 below it.
@@ -14,29 +15,9 @@ phone_w=390 phone_h=844 add_x=262 add_y=474
 
 if [ "${1:-}" = "--inside" ]; then
   vexlo=$2 work=$3
-  failed=0
-  check() { # description, condition (a shell test)
-    if eval "$2"; then echo "ok: $1"; else
-      echo "FAIL: $1 ($2)"
-      failed=1
-    fi
-  }
-  # Where a point of the phone screen is on the display: the phone screen scaled to the
-  # largest size that fits the window, centred.
-  click_point() { # x y (points)
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    read -r px py < <(awk -v W="$WIDTH" -v H="$HEIGHT" -v x="$1" -v y="$2" -v pw=$phone_w -v ph=$phone_h 'BEGIN {
-      s = W / pw; if (H / ph < s) s = H / ph
-      printf "%d %d\n", (W - pw * s) / 2 + x * s, (H - ph * s) / 2 + y * s }')
-    xdotool mousemove --sync $((X + px)) $((Y + py)) click 1
-  }
   own_cards() { # data directory
     sqlite3 -readonly "$1/SingleViewCoreData.sqlite" \
       "SELECT (SELECT count(*) FROM OwnText) || ' ' || (SELECT count(*) FROM OwnPunish)" 2>/dev/null || echo "none"
-  }
-  wait_for() { # condition, seconds
-    for _ in $(seq $(($2 * 10))); do eval "$1" && return 0; sleep 0.1; done
-    return 1
   }
   # The tracking question, answered before, does not come over the window.
   prepare() { # data directory
@@ -56,7 +37,7 @@ if [ "${1:-}" = "--inside" ]; then
   check "the start with the file ends with 0" "[ $status = 0 ]"
   sleep 1.5
   check "nothing is added before Add" "[ \"$(own_cards "$work/data")\" = '0 0' ] || [ \"$(own_cards "$work/data")\" = none ]"
-  click_point $add_x $add_y
+  click_phone_point $add_x $add_y
   check "Add at its scaled place added the file's cards" "wait_for '[ \"\$(own_cards \"$work/data\")\" = \"1 1\" ]' 10"
   check "their copy beside the store has them" "grep -q 'Never have I ever eaten snow' '$work/data/own_cards.json'"
 
@@ -66,7 +47,7 @@ if [ "${1:-}" = "--inside" ]; then
   check "the start with a refused file ends with 0" "[ $status = 0 ]"
   check "the running game refused it" "wait_for 'grep -q \"notes.vexlo-cards.*refused\" \"$work/game.log\"' 10"
   sleep 1.5
-  click_point $add_x $add_y
+  click_phone_point $add_x $add_y
   sleep 1
   check "the refused file added nothing" "[ \"$(own_cards "$work/data")\" = '1 1' ]"
   kill -TERM "$game"
@@ -80,7 +61,7 @@ if [ "${1:-}" = "--inside" ]; then
   game=$!
   window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Vexlo$' | head -1)
   sleep 2
-  click_point $add_x $add_y
+  click_phone_point $add_x $add_y
   check "a start with the file shows the confirmation, and Add adds" "wait_for '[ \"\$(own_cards \"$work/other\")\" = \"1 1\" ]' 10"
   kill -TERM "$game"
   wait "$game" || true
@@ -92,9 +73,7 @@ if [ "${1:-}" = "--inside" ]; then
 fi
 
 vexlo=$(realpath "$1")
-for tool in xvfb-run xdotool sqlite3; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing (scripts/deps)"; exit 77; }
-done
+need_tools xvfb-run xdotool sqlite3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime"

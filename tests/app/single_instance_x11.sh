@@ -5,18 +5,10 @@
 #     single_instance_x11.sh <vexlo executable>
 # Exits 77 (skipped) when the virtual display or the clicking tool is missing (scripts/deps).
 set -euo pipefail
+source "$(dirname "$(realpath "$0")")/../fixtures/display.sh"
 
 if [ "${1:-}" = "--inside" ]; then
   vexlo=$2 work=$3
-  failed=0
-  check() { # description, found, expected
-    if [ "$2" != "$3" ]; then
-      echo "FAIL: $1: expected '$3', found '$2'"
-      failed=1
-    else
-      echo "ok: $1"
-    fi
-  }
   # The game window that is not the one given: the newest game's, once it shows (30 s at most).
   new_window() {
     for _ in $(seq 300); do
@@ -43,29 +35,29 @@ if [ "${1:-}" = "--inside" ]; then
   xdotool windowmove --sync "$game_window" 0 0 windowmove --sync "$other_window" 0 0
   xdotool windowraise "$other_window" windowfocus --sync "$other_window"
   xdotool mousemove --sync 100 100
-  check "the other game is on top before" "$(on_top)" "$other_window"
+  expect "the other game is on top before" "$(on_top)" "$other_window"
 
   status=0
   timeout 30 "$vexlo" --data-dir "$work/game" >"$work/second.log" 2>&1 || status=$?
-  check "the second start ends with" "$status" 0
+  expect "the second start ends with" "$status" 0
   # The first copy answers on its event loop; give it a moment.
   for _ in $(seq 50); do
     [ "$(on_top)" = "$game_window" ] && break
     sleep 0.1
   done
-  check "the first game is on top" "$(on_top)" "$game_window"
+  expect "the first game is on top" "$(on_top)" "$game_window"
   # Who gets the keyboard is the window manager's to say: the game asks it through
   # _NET_ACTIVE_WINDOW. On a bare X server Qt sets the focus with the time of the last event
   # the game saw, which X refuses as older than the last focus change, so it is not checked
   # here.
-  check "the second start opened no window" \
+  expect "the second start opened no window" \
     "$(xdotool search --onlyvisible --name '^Vexlo$' | wc -l)" 2
 
   for pid in "$game" "$other"; do
     kill -TERM "$pid"
     status=0
     wait "$pid" || status=$?
-    check "a game quits with" "$status" 0
+    expect "a game quits with" "$status" 0
   done
   if [ "$failed" -ne 0 ]; then
     for log in game other second; do echo "--- $log"; cat "$work/$log.log"; done
@@ -74,9 +66,7 @@ if [ "${1:-}" = "--inside" ]; then
 fi
 
 vexlo=$(realpath "$1")
-for tool in xvfb-run xdotool; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing (scripts/deps)"; exit 77; }
-done
+need_tools xvfb-run xdotool
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime"

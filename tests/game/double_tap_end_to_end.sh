@@ -5,6 +5,7 @@
 #     double_tap_end_to_end.sh <vexlo executable>
 # Exits 77 (skipped) when the virtual display or the clicking tool is missing (scripts/deps).
 set -euo pipefail
+source "$(dirname "$(realpath "$0")")/../fixtures/display.sh"
 
 if [ "${1:-}" = "--inside" ]; then
   vexlo=$2 data=$3 shots=$4 screen=$5
@@ -59,9 +60,7 @@ if [ "${1:-}" = "--inside" ]; then
 fi
 
 vexlo=$(realpath "$1")
-for tool in xvfb-run xdotool sqlite3; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing (scripts/deps)"; exit 77; }
-done
+need_tools xvfb-run xdotool sqlite3
 work=$(mktemp -d)
 [ -n "${KEEP_WORK:-}" ] || trap 'rm -rf "$work"' EXIT
 mkdir "$work/data" "$work/shots" "$work/screen"
@@ -78,15 +77,6 @@ xvfb-run -a -s "-screen 0 600x1000x24 -fbdir $work/screen" "$(realpath "$0")" --
 
 store="$work/data/SingleViewCoreData.sqlite"
 query() { sqlite3 -readonly "$store" "$1"; }
-failed=0
-expect() {
-  if [ "$2" != "$3" ]; then
-    echo "FAIL: $1: expected '$3', found '$2'"
-    failed=1
-  else
-    echo "ok: $1"
-  fi
-}
 same() { cmp -s "$work/shots/$1" "$work/shots/$2" && echo same || echo different; }
 expect "statements dealt: the first and one after the double click" \
   "$(query "SELECT sum(show_count) FROM Text")" "2"

@@ -7,6 +7,7 @@
 #     end_to_end.sh <vexlo executable>
 # Exits 77 (skipped) when the virtual display or the clicking tool is missing (scripts/deps).
 set -euo pipefail
+source "$(dirname "$(realpath "$0")")/../fixtures/display.sh"
 
 if [ "${1:-}" = "--inside" ]; then
   vexlo=$2 data=$3
@@ -44,9 +45,7 @@ if [ "${1:-}" = "--inside" ]; then
 fi
 
 vexlo=$(realpath "$1")
-for tool in xvfb-run xdotool sqlite3; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing (scripts/deps)"; exit 77; }
-done
+need_tools xvfb-run xdotool sqlite3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/data"
@@ -56,15 +55,6 @@ xvfb-run -a -s "-screen 0 600x1000x24" "$(realpath "$0")" --inside "$vexlo" "$wo
 
 store="$work/data/SingleViewCoreData.sqlite"
 query() { sqlite3 -readonly "$store" "$1"; }
-failed=0
-expect() {
-  if [ "$2" != "$3" ]; then
-    echo "FAIL: $1: expected '$3', found '$2'"
-    failed=1
-  else
-    echo "ok: $1"
-  fi
-}
 expect "statement pack ticks, in id order" \
   "$(query "SELECT group_concat(is_select, '') FROM (SELECT is_select FROM Pack_text WHERE locale = 'en' ORDER BY pack_text_id)")" "1101111"
 expect "punishment pack ticks, in id order" \

@@ -6,31 +6,16 @@
 #     scaled_window_x11.sh <vexlo executable> [<folder for screenshots>]
 # Exits 77 (skipped) when the virtual display or the clicking tool is missing (scripts/deps).
 set -euo pipefail
+source "$(dirname "$(realpath "$0")")/../fixtures/display.sh"
 
 # The default phone is 390 x 844 points; PLAY is centred 69 points above its bottom.
 phone_w=390 phone_h=844 play_x=195 play_y=775
 
 if [ "${1:-}" = "--inside" ]; then
   vexlo=$2 work=$3 mode=$4 screen_w=$5 screen_h=$6 shots=${7:-}
-  failed=0
-  check() { # description, condition (a shell test)
-    if eval "$2"; then echo "ok: $1"; else
-      echo "FAIL: $1 ($2)"
-      failed=1
-    fi
-  }
   geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; }
-  # Where a point of the phone screen is on the display: the phone screen scaled to the
-  # largest size that fits the window, centred.
-  point() { # x y (points): sets px py, in the window
-    geometry
-    read -r px py < <(awk -v W="$WIDTH" -v H="$HEIGHT" -v x="$1" -v y="$2" -v pw=$phone_w -v ph=$phone_h 'BEGIN {
-      s = W / pw; if (H / ph < s) s = H / ph
-      printf "%d %d\n", (W - pw * s) / 2 + x * s, (H - ph * s) / 2 + y * s }')
-  }
   click_point() { # x y (points)
-    point "$1" "$2"
-    xdotool mousemove --sync $((X + px)) $((Y + py)) click 1
+    click_phone_point "$1" "$2"
     sleep 1
   }
   games() { sqlite3 -readonly "$work/data/SingleViewCoreData.sqlite" "SELECT sum(show_count) FROM Text"; }
@@ -68,9 +53,9 @@ if [ "${1:-}" = "--inside" ]; then
   shot card
   # A drag across the card, scaled like the rest, deals the next statement as a swipe does.
   # From the middle of the card 150 points to the left, within the swipe's 0.7 seconds.
-  point 195 400
+  phone_point 195 400
   from_x=$((X + px)) from_y=$((Y + py))
-  point 45 400
+  phone_point 45 400
   xdotool mousemove --sync $from_x $from_y mousedown 1 \
     mousemove --sync $(((3 * from_x + X + px) / 4)) $from_y \
     mousemove --sync $(((from_x + X + px) / 2)) $from_y \
@@ -158,9 +143,7 @@ fi
 
 vexlo=$(realpath "$1")
 shots=${2:+$(realpath "$2")}
-for tool in xvfb-run xdotool sqlite3; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing (scripts/deps)"; exit 77; }
-done
+need_tools xvfb-run xdotool sqlite3
 export LANG=en_US.UTF-8 LANGUAGE=en LC_ALL= QT_QPA_PLATFORM=xcb
 failed=0
 for run in "window 1366 768" "window 1280 720" "fullscreen 1920 1080"; do
