@@ -531,7 +531,9 @@ QString versionMarkerKey(const QString &version)
 
 void answerTrackingQuestion(const QString &dataDir, bool allowed)
 {
-    // The stored status: 2 is denied, 3 allowed.
+    // The stored status: 2 is denied, 3 allowed. The data directory may not exist yet when
+    // a test answers before the program's first run.
+    QDir().mkpath(dataDir);
     UserDefaults(QDir(dataDir).filePath(QStringLiteral("permissions.jsonl")))
         .setInteger(QStringLiteral("trackingAuthorizationStatus"), allowed ? 3 : 2);
 }
