@@ -1,5 +1,6 @@
 #include "app/SingleInstance.h"
 
+#include "core/Logging.h"
 #include "core/Scheduler.h"
 
 #include <QCryptographicHash>
@@ -399,8 +400,13 @@ void SingleInstance::carryOut(const QList<Command> &commands)
         if (command.name == "activate")
             Q_EMIT activationRequested();
         // Any path of this user's is taken; reading it is where the file itself is checked.
+        // A relative one would be read from this copy's working folder, not the sender's.
         else if (command.name == "import-cards" && QDir::isAbsolutePath(command.argument))
             Q_EMIT importRequested(QDir::cleanPath(command.argument));
+        else if (command.name == "import-cards")
+            qCWarning(lcApp).nospace()
+                << "A card file handed over without an absolute path is left aside: "
+                << command.argument;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
+#include "core/Logging.h"
 
+#include "LogCapture.h"
 #include "LoopbackHttpServer.h"
 #include "VexloTest.h"
 
@@ -243,11 +245,16 @@ TEST_F(SingleInstanceTest, ACardFileGivenToASecondStartReachesTheOwnerAsAnAbsolu
 
     // A path that is not absolute means nothing here (the sender's working folder is not
     // this copy's), and an import without a path neither; the rest of the request still counts.
-    EXPECT_EQ(
-        exchange(*owner,
-                 "vexlo-handover 1\nimport-cards cards.vexlo-cards\nimport-cards\nactivate\n\n"),
-        "ok\n");
-    EXPECT_EQ(activations, 2);
+    {
+        LogCapture log(lcApp());
+        EXPECT_EQ(exchange(*owner, "vexlo-handover 1\nimport-cards cards.vexlo-cards\n"
+                                   "import-cards\nactivate\n\n"),
+                  "ok\n");
+        EXPECT_EQ(activations, 2);
+        EXPECT_EQ(log.lines().size(), 2) << log.text().toStdString();
+        EXPECT_TRUE(log.text().contains(QLatin1String("left aside: \"cards.vexlo-cards\"")))
+            << log.text().toStdString();
+    }
     // The path is taken cleaned.
     EXPECT_EQ(exchange(*owner, "vexlo-handover 1\nimport-cards /tmp/../tmp/./x.vexlo-cards\n\n"),
               "ok\n");

@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "LoopbackHttpServer.h"
 #include "VexloTest.h"
 #include "core/Logging.h"
@@ -20,27 +21,6 @@ namespace {
 
 const QString dialogKey = QStringLiteral("notifications_dialog_enabled");
 const QByteArray token = "*:development.0123456789abcdef";
-
-// What the services log while the object lives.
-class LogCapture
-{
-public:
-    LogCapture() { previous = qInstallMessageHandler(&LogCapture::handle); }
-    ~LogCapture() { qInstallMessageHandler(previous); }
-    static QStringList &lines()
-    {
-        static QStringList captured;
-        return captured;
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &context, const QString &message)
-    {
-        if (context.category == QByteArrayView(lcServices().categoryName()))
-            lines() << message;
-    }
-    QtMessageHandler previous;
-};
 
 // A real Unleash server's answer (taken from unleash-server 7.4.1) with one flag switched on.
 const QByteArray serverAnswerOn =
@@ -174,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RemoteConfigTest, UnleashFlagsAreFetchedWithTheTokenKeptAndAskedAgainWithTheirTag)
 {
-    LogCapture log;
+    LogCapture log(lcServices());
     LoopbackHttpServer server;
     server.script({{200, serverAnswerOn, {{"ETag", R"(W/"b6-first")"}}}});
     useDeployment(unleashDeployment(server));
@@ -213,7 +193,7 @@ TEST_F(RemoteConfigTest, UnleashFlagsAreFetchedWithTheTokenKeptAndAskedAgainWith
         EXPECT_TRUE(dialogEnabled()) << i;
     }
     EXPECT_EQ(posted, 0);
-    EXPECT_TRUE(log.lines().join(QLatin1Char('\n'))
+    EXPECT_TRUE(log.text()
                     .contains(QString::number(HttpTransport::maxResponseBytes)));
 
     // The flag switched off: Unleash no longer lists it.
@@ -228,7 +208,7 @@ TEST_F(RemoteConfigTest, UnleashFlagsAreFetchedWithTheTokenKeptAndAskedAgainWith
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_FALSE(f.readAll().contains(token)) << f.fileName().toStdString();
     }
-    EXPECT_FALSE(log.lines().join(QLatin1Char('\n')).contains(QString::fromLatin1(token)));
+    EXPECT_FALSE(log.text().contains(QString::fromLatin1(token)));
     EXPECT_FALSE(log.lines().isEmpty()) << "the failed fetches were logged";
 }
 
