@@ -88,7 +88,22 @@ AnalyticsClient::AnalyticsClient(const QString &dataDirectory, const DeploymentS
       maxBatch(int(deployment.number(QLatin1String(batchSizeKey), defaultBatchSize, 1, 1000))),
       maxBacklog(int(deployment.number(QLatin1String(backlogLimitKey), defaultBacklogLimit, 1, 1000000))),
       batchDelay(deployment.number(QLatin1String(batchDelayKey), defaultBatchDelaySeconds, 0, 3600)),
+      logLimit(qint64(deployment.number(QLatin1String(logLimitKey), double(defaultLogLimitBytes),
+                                        double(smallestLogLimitBytes), double(largestLogLimitBytes)))),
       scheduler(scheduler), batchLimit(maxBatch)
+{
+    configureUpload(deployment);
+    {
+        QMutexLocker locker(&fileLock);
+        reconcileRotation();
+        rotateIfSettled();
+    }
+    // Events left from an earlier run go out soon after start, once tracking is allowed.
+    if (uploads() && QFile(logPath).size() > uploadedOffset())
+        scheduleUpload(batchDelay);
+}
+
+void AnalyticsClient::configureUpload(const DeploymentSettings &deployment)
 {
     const QString hostSetting = deployment.string(QLatin1String(hostKey)).trimmed();
     const QUrl host(hostSetting);
@@ -117,9 +132,57 @@ AnalyticsClient::AnalyticsClient(const QString &dataDirectory, const DeploymentS
     batchUrl.setFragment(QString());
 
     network = makeHttpTransport();
-    // Events left from an earlier run go out soon after start, once tracking is allowed.
-    if (uploads() && QFile(logPath).size() > uploadedOffset())
-        scheduleUpload(batchDelay);
+}
+
+void AnalyticsClient::reconcileRotation()
+{
+    // The log is renamed first and the offset set back to 0 after it, so a kill between the
+    // two leaves an offset past the end of the new log. Everything in the renamed log had
+    // been uploaded, so nothing in the new one has: the upload starts at its beginning. This
+    // must happen before anything is appended, while the new log is still shorter than the
+    // old offset.
+    if (!QFile::exists(offsetPath))
+        return;
+    const qint64 offset = uploadedOffset();
+    const qint64 size = QFile(logPath).size();
+    if (offset <= size)
+        return;
+    qCInfo(lcServices).noquote() << "The analytics upload offset" << offset << "lies past the end of"
+                                 << "the log, which was begun anew; uploading it from its start";
+    setUploadedOffset(0);
+}
+
+bool AnalyticsClient::rotateIfSettled()
+{
+    const qint64 size = QFile(logPath).size();
+    if (size <= logLimit)
+        return false;
+    // Only a log with nothing waiting in it is set aside: without an uploader nothing ever
+    // waits; with one, the offset must have reached the end. A log whose events cannot go
+    // out (no network for months, tracking not answered yet) keeps growing until they can.
+    if (uploads() && uploadedOffset() < size)
+        return false;
+    const QString rotatedPath = rotatedLogPath();
+    QFile::remove(rotatedPath);
+    QFile log(logPath);
+    if (!log.rename(rotatedPath)) {
+        if (!rotationFailed) {
+            rotationFailed = true;
+            qCWarning(lcServices).noquote() << "The analytics log could not be set aside as" << rotatedPath
+                                 << QStringLiteral("(%1); it keeps growing").arg(log.errorString());
+        }
+        return false;
+    }
+    // Without an uploader an offset is only left from an earlier deployment; it belongs to
+    // the renamed log either way.
+    if (!QFile::exists(offsetPath) || setUploadedOffset(0))
+        return true;
+    // The offset still names the end of the renamed log: put the log back, so that what is
+    // appended next is not taken for uploaded.
+    if (!QFile::rename(rotatedPath, logPath))
+        qCWarning(lcServices).noquote() << "The analytics log could not be put back after its upload"
+                             << "offset could not be set back; the upload starts again at its start";
+    return false;
 }
 
 AnalyticsClient::~AnalyticsClient() = default;
@@ -144,6 +207,9 @@ void AnalyticsClient::logEvent(const QString &name, const QVariantMap &parameter
     const QByteArray bytes = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
     {
         QMutexLocker locker(&fileLock);
+        // With an uploader the log is set aside by the upload that reaches its end.
+        if (!uploads())
+            rotateIfSettled();
         QFile file(logPath);
         const bool created = !file.exists();
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size()) {
@@ -229,6 +295,17 @@ QString AnalyticsClient::distinctId()
     return {};
 }
 
+qint64 AnalyticsClient::markUploaded(qint64 end)
+{
+    // Main thread, where the only upload runs: no batch read from the log before a rotation
+    // can come back after it and move the new log's offset. The lock keeps events out
+    // between finding the log taken to its end and setting it aside.
+    QMutexLocker locker(&fileLock);
+    if (!setUploadedOffset(end))
+        return end;
+    return rotateIfSettled() ? 0 : end;
+}
+
 qint64 AnalyticsClient::dropOldestBeyondLimit(QFile &file, qint64 start)
 {
     if (file.size() - start <= qint64(maxBacklog) * shortestLineBytes)
@@ -294,7 +371,7 @@ void AnalyticsClient::uploadNow()
     if (end == start)
         return;
     if (batch.isEmpty()) { // only damaged lines: skip them
-        setUploadedOffset(end);
+        markUploaded(end);
         return;
     }
 
@@ -306,10 +383,10 @@ void AnalyticsClient::uploadNow()
     auto done = [this, end, count](const HttpTransport::Response &reply) {
         uploading = false;
         if (reply.ok) {
-            setUploadedOffset(end);
+            const qint64 offset = markUploaded(end);
             retryDelay = firstRetrySeconds;
             batchLimit = maxBatch;
-            if (QFile(logPath).size() > end)
+            if (QFile(logPath).size() > offset)
                 scheduleUpload(0.0);
         } else if (reply.status == 413 && count > 1) {
             // Too large for the server: the same events again, fewer at a time.

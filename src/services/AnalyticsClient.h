@@ -32,6 +32,10 @@ class Scheduler;
 // batch, so a batch cut off by a kill is sent again with the same uuids, which the server
 // uses to drop the copy. At most `backlogLimit` events wait; past that the oldest are
 // given up (they stay in the local log).
+//
+// Once the log has grown past `logLimitBytes` with nothing in it waiting for upload, it is
+// renamed to "analytics.1.jsonl" (replacing the one before) and a new log begun, its offset
+// 0: at most about two limits' worth stay on disk.
 class AnalyticsClient : public QObject
 {
     Q_OBJECT
@@ -47,6 +51,7 @@ public:
     bool isAnalyticsCollectionEnabled() const { return collecting; }
 
     QString logFilePath() const { return logPath; }
+    QString rotatedLogPath() const { return logPath.chopped(6) + QStringLiteral(".1.jsonl"); }
     bool uploads() const { return network != nullptr; }
     QUrl batchEndpoint() const { return batchUrl; }
     // Starts an upload of what is waiting now, unless one is running or uploading is not
@@ -59,10 +64,14 @@ public:
     static constexpr const char *batchSizeKey = "analyticsBatchSize";
     static constexpr const char *backlogLimitKey = "analyticsBacklogLimit";
     static constexpr const char *batchDelayKey = "analyticsBatchDelaySeconds";
+    static constexpr const char *logLimitKey = "analyticsLogLimitBytes";
 
     static constexpr int defaultBatchSize = 50;
     static constexpr int defaultBacklogLimit = 10000;
     static constexpr double defaultBatchDelaySeconds = 10.0;
+    static constexpr qint64 defaultLogLimitBytes = 1 << 20;
+    static constexpr qint64 smallestLogLimitBytes = 1 << 10;
+    static constexpr qint64 largestLogLimitBytes = qint64(1) << 30;
     static constexpr double firstRetrySeconds = 5.0;
     static constexpr double longestRetrySeconds = 600.0;
     // Well under the 20 MB a PostHog request may hold.
@@ -71,12 +80,19 @@ public:
     int batchSize() const { return maxBatch; }
     int backlogLimit() const { return maxBacklog; }
     double batchDelaySeconds() const { return batchDelay; }
+    qint64 logLimitBytes() const { return logLimit; }
 
 Q_SIGNALS:
     // An upload attempt ended; `ok` tells whether the batch was taken.
     void uploadFinished(bool ok);
 
 private:
+    void configureUpload(const DeploymentSettings &deployment);
+    // These two with fileLock held.
+    void reconcileRotation();
+    bool rotateIfSettled(); // true when the log was set aside
+    // Moves the offset on after a batch was taken (main thread); the offset then in force.
+    qint64 markUploaded(qint64 end);
     void scheduleUpload(double seconds);
     void scheduleUploadFromAnyThread();
     bool uploadAllowed() const { return collecting && consented; }
@@ -94,11 +110,13 @@ private:
     int maxBatch = defaultBatchSize;
     int maxBacklog = defaultBacklogLimit;
     double batchDelay = defaultBatchDelaySeconds;
+    qint64 logLimit = defaultLogLimitBytes;
     Scheduler &scheduler;
     QMutex fileLock;
     std::atomic_bool collecting{true};
     std::atomic_bool consented{false};
     std::unique_ptr<HttpTransport> network; // set once, in the constructor
+    bool rotationFailed = false; // under fileLock; warned once
     QString installationId;
     bool uploading = false;
     bool uploadScheduled = false;

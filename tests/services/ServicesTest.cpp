@@ -1,6 +1,8 @@
+#include "LogCapture.h"
 #include "LoopbackHttpServer.h"
 #include "PostHogStandIn.h"
 #include "VexloTest.h"
+#include "core/Logging.h"
 #include "core/NotificationCenter.h"
 #include "screens/TrackingAuthorization.h"
 #include "services/AnalyticsEvents.h"
@@ -27,6 +29,10 @@ inline void PrintTo(const QString &text, std::ostream *out)
 {
     *out << '"' << text.toStdString() << '"';
 }
+inline void PrintTo(const QByteArray &bytes, std::ostream *out)
+{
+    *out << '"' << bytes.toStdString() << '"';
+}
 
 namespace vexlo::testing {
 namespace {
@@ -48,6 +54,33 @@ protected:
     }
 
     // The events in analytics.jsonl, oldest first.
+
+    // A file of the data directory, empty when it is missing.
+    QByteArray dataFile(const QString &name) const
+    {
+        QFile file(QDir(dataDir()).filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The uuids of the lines of a log in the data directory, in order.
+    QStringList uuidsIn(const QString &name) const
+    {
+        QStringList uuids;
+        for (const QByteArray &line : dataFile(name).split('\n'))
+            if (!line.isEmpty())
+                uuids << QJsonDocument::fromJson(line).object().value(QStringLiteral("uuid")).toString();
+        return uuids;
+    }
+    // Logs events straight through the client until the log has grown past `bytes`.
+    void logPast(qint64 bytes)
+    {
+        const QString path = QDir(dataDir()).filePath(QStringLiteral("analytics.jsonl"));
+        while (QFileInfo(path).size() <= bytes)
+            ServicesClient::shared().analytics()->logEvent(events::nextTask, {});
+        QCoreApplication::processEvents(); // the client takes note of them
+    }
+
+    static constexpr qint64 smallLimit = AnalyticsClient::smallestLogLimitBytes;
+    const QJsonObject smallLimitSetting{{QLatin1String(AnalyticsClient::logLimitKey), double(smallLimit)}};
 };
 
 TEST_F(ServicesTest, EventsReachTheClientOneSecondAfterTheyAreLogged)
@@ -389,6 +422,121 @@ TEST_F(AnalyticsUploadTest, AnIncompleteProjectKeepsEventsLocal)
     useDeployment(QJsonObject{{QLatin1String(AnalyticsClient::hostKey), QStringLiteral("https://eu.i.posthog.com")},
                               {QLatin1String(AnalyticsClient::apiKeyKey), QLatin1String(PostHogStandIn::apiKey)}});
     EXPECT_EQ(analytics().batchEndpoint().toString(), QStringLiteral("https://eu.i.posthog.com/batch/"));
+}
+
+TEST_F(ServicesTest, WithoutAProjectTheLogIsSetAsideEachTimeItPassesItsLimit)
+{
+    useDeployment(smallLimitSetting);
+    for (const QString &next : {events::photo, events::share}) {
+        logPast(smallLimit);
+        const QByteArray full = dataFile(QStringLiteral("analytics.jsonl"));
+        AnalyticsHelper::logEvent(next);
+        clock().advance(AnalyticsHelper::sendDelaySeconds);
+        // The old log keeps exactly what it held, replacing the one set aside before it;
+        // the new one begins with the next event.
+        EXPECT_EQ(dataFile(QStringLiteral("analytics.1.jsonl")), full);
+        EXPECT_EQ(loggedNames(), QStringList{next});
+    }
+    EXPECT_EQ(QDir(dataDir()).entryList({QStringLiteral("analytics*")}, QDir::Files),
+              (QStringList{QStringLiteral("analytics.1.jsonl"), QStringLiteral("analytics.jsonl")}));
+}
+
+TEST_F(ServicesTest, ALogThatCannotBeSetAsideKeepsEveryEventAndWarnsOnce)
+{
+    // Something that cannot be replaced stands where the old log would go.
+    ASSERT_TRUE(QDir(dataDir()).mkpath(QStringLiteral("analytics.1.jsonl/in the way")));
+    useDeployment(smallLimitSetting);
+    LogCapture log(lcServices());
+    logPast(smallLimit);
+    const qsizetype logged = loggedEvents().size();
+    for (int i = 0; i < 3; ++i)
+        ServicesClient::shared().analytics()->logEvent(events::share, {});
+    EXPECT_EQ(loggedEvents().size(), logged + 3);
+    EXPECT_EQ(log.lines().filter(QStringLiteral("could not be set aside")).size(), 1)
+        << log.text().toStdString();
+}
+
+TEST_F(AnalyticsUploadTest, TheLogIsSetAsideOnlyOnceAllOfItIsUploaded)
+{
+    const QString rotated = QStringLiteral("analytics.1.jsonl");
+    server.script({503});
+    useProject(smallLimitSetting);
+    analytics().setAnalyticsCollectionEnabled(true);
+    logPast(smallLimit);
+    ASSERT_TRUE(uploadAfter(AnalyticsClient::defaultBatchDelaySeconds)); // refused
+
+    // Past the limit with events waiting, the log stays whole, across a restart too.
+    useProject(smallLimitSetting);
+    analytics().setAnalyticsCollectionEnabled(true);
+    analytics().logEvent(events::share, {});
+    EXPECT_FALSE(QFile::exists(QDir(dataDir()).filePath(rotated)));
+
+    // An event logged while the batch is out waits for the next one, in the same log.
+    const int before = finished;
+    clock().advance(AnalyticsClient::defaultBatchDelaySeconds);
+    analytics().logEvent(events::photo, {});
+    ASSERT_TRUE(waitUntil([&] { return finished > before; }));
+    EXPECT_FALSE(QFile::exists(QDir(dataDir()).filePath(rotated)));
+    const QStringList all = loggedUuids();
+    ASSERT_TRUE(uploadAfter(0.0));
+
+    // All of it taken: set aside whole, and the offset starts again.
+    EXPECT_EQ(uuidsIn(rotated), all);
+    EXPECT_TRUE(loggedUuids().isEmpty());
+    EXPECT_EQ(uploadedOffset(), QByteArray("0"));
+
+    AnalyticsHelper::logEvent(events::sessionStart);
+    AnalyticsHelper::logEvent(events::startGame);
+    handOver();
+    ASSERT_TRUE(uploadAfter(AnalyticsClient::defaultBatchDelaySeconds));
+    EXPECT_TRUE(noRequestAfter(AnalyticsClient::longestRetrySeconds));
+    EXPECT_EQ(loggedUuids().size(), 2);
+    EXPECT_EQ(server.acknowledgedUuids(), all + loggedUuids());
+    EXPECT_EQ(uploadedOffset(), QByteArray::number(logSize()));
+    EXPECT_EQ(server.problems(), QStringList());
+}
+
+TEST_F(AnalyticsUploadTest, AKillWhileTheLogIsSetAsideNeitherLosesNorResendsEvents)
+{
+    // A log past the limit, all of it uploaded.
+    QByteArray old;
+    while (old.size() <= smallLimit) {
+        const QJsonObject line{{QStringLiteral("time"), QStringLiteral("2026-01-02T03:04:05.678Z")},
+                               {QStringLiteral("name"), events::nextTask},
+                               {QStringLiteral("parameters"), QJsonObject{}},
+                               {QStringLiteral("uuid"), QUuid::createUuid().toString(QUuid::WithoutBraces)}};
+        old += QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+    }
+    const QDir data(dataDir());
+    const QString log = QStringLiteral("analytics.jsonl");
+    const QString rotated = QStringLiteral("analytics.1.jsonl");
+    // Killed after the offset reached the end, before the rename (the log holds it all); or
+    // after the rename, before the offset was set back (the old log does).
+    for (const QString &killedWith : {log, rotated}) {
+        QFile::remove(data.filePath(log));
+        QFile::remove(data.filePath(rotated));
+        QFile file(data.filePath(killedWith));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+        file.close();
+        QFile offset(data.filePath(QStringLiteral("analytics.uploaded")));
+        ASSERT_TRUE(offset.open(QIODevice::WriteOnly));
+        offset.write(QByteArray::number(old.size()));
+        offset.close();
+
+        const qsizetype before = server.requests().size();
+        useProject(smallLimitSetting);
+        EXPECT_EQ(dataFile(rotated), old) << killedWith.toStdString();
+        EXPECT_EQ(uploadedOffset(), QByteArray("0")) << killedWith.toStdString();
+        analytics().setAnalyticsCollectionEnabled(true);
+        // More than the stale offset is logged before the first upload.
+        logPast(old.size());
+        const QStringList logged = loggedUuids();
+        ASSERT_TRUE(uploadAfter(AnalyticsClient::defaultBatchDelaySeconds)) << killedWith.toStdString();
+        ASSERT_EQ(server.requests().size(), before + 1) << killedWith.toStdString();
+        EXPECT_EQ(server.requests().last().uuids, logged) << killedWith.toStdString();
+    }
+    EXPECT_EQ(server.problems(), QStringList());
 }
 
 TEST_F(ServicesTest, RemoteValuesAreActivatedKeptAndSurviveAFailedFetch)
