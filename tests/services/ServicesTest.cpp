@@ -53,8 +53,6 @@ protected:
         ServicesClient::shared().configure();
     }
 
-    // The events in analytics.jsonl, oldest first.
-
     // A file of the data directory, empty when it is missing.
     QByteArray dataFile(const QString &name) const
     {
