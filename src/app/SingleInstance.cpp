@@ -1,5 +1,6 @@
 #include "app/SingleInstance.h"
 
+#include "app/DesktopActivation.h"
 #include "core/Logging.h"
 #include "core/Scheduler.h"
 
@@ -397,17 +398,29 @@ void SingleInstance::closeConnection(std::uint64_t id)
 void SingleInstance::carryOut(const QList<Command> &commands)
 {
     for (const Command &command : commands) {
-        if (command.name == "activate")
-            Q_EMIT activationRequested();
-        // Any path of this user's is taken; reading it is where the file itself is checked.
-        // A relative one would be read from this copy's working folder, not the sender's.
-        else if (command.name == "import-cards" && QDir::isAbsolutePath(command.argument))
-            Q_EMIT importRequested(QDir::cleanPath(command.argument));
-        else if (command.name == "import-cards")
-            qCWarning(lcApp).nospace()
-                << "A card file handed over without an absolute path is left aside: "
-                << command.argument;
+        if (command.name == "activate") {
+            const bool usable = DesktopActivation::isUsableToken(command.argument);
+            if (!usable && !command.argument.isEmpty())
+                qCWarning(lcApp) << "An activation token that no launcher makes is left aside";
+            Q_EMIT activationRequested(usable ? command.argument : QString());
+        } else if (command.name == "import-cards") {
+            // Any path of this user's is taken; reading it is where the file itself is
+            // checked. A relative one would be read from this copy's working folder, not the
+            // sender's.
+            if (QDir::isAbsolutePath(command.argument))
+                Q_EMIT importRequested(QDir::cleanPath(command.argument));
+            else
+                qCWarning(lcApp).nospace()
+                    << "A card file handed over without an absolute path is left aside: "
+                    << command.argument;
+        }
     }
+}
+
+SingleInstance::Command SingleInstance::activateCommand(const QString &token)
+{
+    return {QByteArrayLiteral("activate"),
+            DesktopActivation::isUsableToken(token) ? token : QString()};
 }
 
 QByteArray SingleInstance::requestBytes(const QList<Command> &commands)

@@ -25,13 +25,16 @@ class Scheduler;
 //
 // The socket speaks a small line protocol, UTF-8, each line ended by "\n":
 //     vexlo-handover 1        greeting: the protocol and its version
-//     activate                one command per line: a lower-case word, optionally a space
+//     activate [token]        one command per line: a lower-case word, optionally a space
 //     import-cards /abs/path  and an argument (text without control characters)
 //     ...
 //     (empty line)            ends the request
 // and the running copy answers "ok" or "error <reason>" on one line, then closes. Commands it
-// does not know are left aside, so that a newer copy can send more. A request has at most
-// `maxCommands` commands and `maxRequestBytes` bytes and must arrive within
+// does not know are left aside, and so is an argument a command takes none of, so that a
+// newer copy can send more: copies before the activation token read "activate <token>" as
+// "activate". The token is the one the starting copy's launcher gave it (DesktopActivation);
+// one that no launcher makes is dropped and the window still comes forward. A request has
+// at most `maxCommands` commands and `maxRequestBytes` bytes and must arrive within
 // `requestSeconds`; only the same user's processes are listened to.
 //
 // Plain POSIX sockets rather than Qt's network module, which a launch does not load.
@@ -108,6 +111,9 @@ public:
     bool isListening() const { return listenFd >= 0; }
 
     static Command activateCommand() { return {QByteArrayLiteral("activate"), {}}; }
+    // The same with the launcher's activation token, when it is a usable one
+    // (DesktopActivation::isUsableToken).
+    static Command activateCommand(const QString &token);
     // Show the import of a card file; the path is absolute.
     static Command importCardsCommand(const QString &absolutePath)
     {
@@ -117,8 +123,8 @@ public:
     static ParsedRequest parseRequest(const QByteArray &bytes);
 
 Q_SIGNALS:
-    // A later start asked for the window.
-    void activationRequested();
+    // A later start asked for the window, with its launcher's token (empty: none).
+    void activationRequested(const QString &token);
     // A later start was given a card file to import (an absolute path, not yet looked at).
     void importRequested(const QString &path);
 

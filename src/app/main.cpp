@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/CardSharing.h"
+#include "app/DesktopActivation.h"
 #include "app/LaunchOptions.h"
 #include "app/PosixSignals.h"
 #include "app/SingleInstance.h"
@@ -35,11 +36,12 @@ void nameApplication()
 }
 
 // One running copy per data directory, decided before the store or the settings are opened:
-// a later start hands its window request (and the file it was opened with) to the first and
-// ends. Returns the exit code when this start is to end here.
-std::optional<int> claimDataDirectory(SingleInstance &instance, const QString &cardFile)
+// a later start hands its window request (with its launcher's token) and the file it was
+// opened with to the first and ends. Returns the exit code when this start is to end here.
+std::optional<int> claimDataDirectory(SingleInstance &instance, const QString &cardFile,
+                                      const QString &launcherToken)
 {
-    QList<SingleInstance::Command> handOverCommands{SingleInstance::activateCommand()};
+    QList<SingleInstance::Command> handOverCommands{SingleInstance::activateCommand(launcherToken)};
     if (!cardFile.isEmpty())
         handOverCommands.append(SingleInstance::importCardsCommand(cardFile));
     switch (instance.claim(handOverCommands)) {
@@ -60,25 +62,13 @@ std::optional<int> claimDataDirectory(SingleInstance &instance, const QString &c
     return std::nullopt;
 }
 
-// A later start asked for the window (the desktop's, which shows the phone screen).
-// Window managers that keep focus from being taken away may only mark the window as
-// wanting attention.
-void bringToFront(QWidget *window)
-{
-    if (!window)
-        return;
-    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    window->show();
-    window->raise();
-    window->activateWindow();
-    QApplication::alert(window);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     StartupSpeedups speedups;
+    // Before the application object, which takes it out of the environment on X11.
+    const QString launcherToken = DesktopActivation::launcherToken();
     allowPrintingWithoutDisplay(argc, argv);
     QApplication app(argc, argv);
     nameApplication();
@@ -103,7 +93,8 @@ int main(int argc, char **argv)
 
     QtScheduler handOverScheduler;
     SingleInstance instance(options->dataDirectory, handOverScheduler);
-    if (const std::optional<int> exitCode = claimDataDirectory(instance, options->cardFile))
+    if (const std::optional<int> exitCode =
+            claimDataDirectory(instance, options->cardFile, launcherToken))
         return *exitCode;
     Environment::install(std::make_unique<Environment>(
         QDir(options->dataDirectory).absolutePath(), options->resources,
@@ -127,8 +118,11 @@ int main(int argc, char **argv)
         });
         Window *window = delegate.window();
         QObject::connect(window, &QObject::destroyed, &app, &QApplication::quit);
+        // A later start asked for the window (the desktop's, which shows the phone screen).
         QObject::connect(&instance, &SingleInstance::activationRequested, window,
-                         [window] { bringToFront(window->host()); });
+                         [window](const QString &token) {
+                             DesktopActivation::bringToFront(window->host(), token);
+                         });
         QObject::connect(&instance, &SingleInstance::importRequested, &delegate,
                          [&delegate](const QString &path) {
                              delegate.cardSharing().importFile(path, delegate.window());

@@ -1,3 +1,4 @@
+#include "app/DesktopActivation.h"
 #include "app/SingleInstance.h"
 #include "core/Logging.h"
 
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <chrono>
@@ -259,6 +261,178 @@ TEST_F(SingleInstanceTest, ACardFileGivenToASecondStartReachesTheOwnerAsAnAbsolu
     EXPECT_EQ(exchange(*owner, "vexlo-handover 1\nimport-cards /tmp/../tmp/./x.vexlo-cards\n\n"),
               "ok\n");
     EXPECT_EQ(imports, (QStringList{file, QStringLiteral("/tmp/x.vexlo-cards")}));
+}
+
+TEST_F(SingleInstanceTest, TheLaunchersTokenReachesTheOwnerWithTheActivation)
+{
+    auto owner = makeInstance();
+    ASSERT_EQ(owner->claim(), Claim::Owner);
+    QStringList tokens;
+    QObject::connect(owner.get(), &SingleInstance::activationRequested,
+                     [&](const QString &token) { tokens << token; });
+
+    const QString token = QStringLiteral("gnome-shell-1742-host-vexlo-3_TIME87712345");
+    auto claim = std::async(std::launch::async, [&] {
+        return makeInstance()->claim({SingleInstance::activateCommand(token)});
+    });
+    EXPECT_TRUE(waitUntil([&] { return claim.wait_for(0s) == std::future_status::ready; }, 20000));
+    EXPECT_EQ(claim.get(), Claim::HandedOver);
+    EXPECT_TRUE(waitUntil([&] { return tokens.size() == 1; }));
+    EXPECT_EQ(tokens, QStringList{token});
+
+    // A token no launcher makes, from any sender, is dropped; the window still comes forward.
+    // (A control character makes the whole request malformed already.)
+    LogCapture log(lcApp());
+    for (const QByteArray &bad :
+         {QByteArray("two words"), QByteArray(DesktopActivation::maxTokenBytes + 1, 'a'),
+          QByteArray("t\xc3\xb6ken")}) {
+        tokens.clear();
+        EXPECT_EQ(exchange(*owner, "vexlo-handover 1\nactivate " + bad + "\n\n"), "ok\n");
+        EXPECT_EQ(tokens, QStringList{QString()}) << bad.left(40).toStdString();
+    }
+    EXPECT_EQ(log.lines().size(), 3) << log.text().toStdString();
+    EXPECT_FALSE(log.text().contains(QLatin1String("two words"))) << log.text().toStdString();
+}
+
+TEST(SingleInstanceActivation, SendsOnlyATokenALauncherMakes)
+{
+    const QString longest(DesktopActivation::maxTokenBytes, QLatin1Char('a'));
+    const struct
+    {
+        QString token;
+        bool kept;
+    } cases[] = {
+        {QStringLiteral("kde-host;1700000000;123456;4711_TIME123456"), true},
+        {QStringLiteral("wayland:0f2b-\"quoted\\\"-x"), true},
+        {longest, true},
+        {longest + QLatin1Char('a'), false},
+        {QString(), false},
+        {QStringLiteral("with space"), false},
+        {QStringLiteral("tab\there"), false},
+        {QStringLiteral("line\nbreak"), false},
+        {QStringLiteral("del\x7f"), false},
+        {QStringLiteral("t\u00f6ken"), false},
+    };
+    for (const auto &c : cases) {
+        const SingleInstance::Command command = SingleInstance::activateCommand(c.token);
+        EXPECT_EQ(command.name, "activate");
+        EXPECT_EQ(command.argument, c.kept ? c.token : QString()) << c.token.left(40).toStdString();
+    }
+
+    // The launcher's variable: Wayland's first, then X11's, each only when usable.
+    const QByteArray savedWayland = qgetenv("XDG_ACTIVATION_TOKEN");
+    const QByteArray savedX11 = qgetenv("DESKTOP_STARTUP_ID");
+    const auto restore = qScopeGuard([&] {
+        for (const auto &[name, value] : {std::pair{"XDG_ACTIVATION_TOKEN", savedWayland},
+                                          std::pair{"DESKTOP_STARTUP_ID", savedX11}})
+            value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    });
+    const struct
+    {
+        const char *wayland;
+        const char *x11;
+        const char *expected;
+    } environments[] = {
+        {"wl-token", "x-id_TIME5", "wl-token"},
+        {nullptr, "x-id_TIME5", "x-id_TIME5"},
+        {"", "x-id_TIME5", "x-id_TIME5"},
+        {"bad token", "x-id_TIME5", "x-id_TIME5"},
+        {nullptr, nullptr, ""},
+        {nullptr, "bad id", ""},
+    };
+    for (const auto &e : environments) {
+        e.wayland ? qputenv("XDG_ACTIVATION_TOKEN", e.wayland) : qunsetenv("XDG_ACTIVATION_TOKEN");
+        e.x11 ? qputenv("DESKTOP_STARTUP_ID", e.x11) : qunsetenv("DESKTOP_STARTUP_ID");
+        EXPECT_EQ(DesktopActivation::launcherToken(), QLatin1String(e.expected))
+            << (e.wayland ? e.wayland : "(unset)") << " / " << (e.x11 ? e.x11 : "(unset)");
+    }
+}
+
+// A startup notification value read back as listeners read it: quotes start and end quoted
+// text, a backslash takes the next byte as it is, an unquoted space ends the value.
+QByteArray startupValue(const QByteArray &message, const QByteArray &key)
+{
+    const qsizetype start = message.indexOf(QByteArray(' ' + key + '='));
+    if (start < 0)
+        return "<no " + key + ">";
+    QByteArray value;
+    bool quoted = false;
+    bool escaped = false;
+    for (qsizetype i = start + key.size() + 2; i < message.size(); ++i) {
+        const char c = message[i];
+        if (escaped) {
+            value += c;
+            escaped = false;
+        } else if (c == '\\') {
+            escaped = true;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ' ' && !quoted) {
+            break;
+        } else {
+            value += c;
+        }
+    }
+    return quoted || escaped ? "<unterminated>" : value;
+}
+
+TEST(DesktopActivationX11, EndsTheLaunchInPiecesOfTwentyBytes)
+{
+    const struct
+    {
+        QByteArray id;
+        QByteArray message;
+    } cases[] = {
+        {"x", "remove: ID=x"},
+        // 20 bytes of text: the NUL that ends it needs a second piece.
+        {"vexlo_TIME", "remove: ID=vexlo_TIME"},
+        {"12345678", "remove: ID=12345678"},
+        {"gnome-shell-1742-host-vexlo-3_TIME87712345",
+         "remove: ID=gnome-shell-1742-host-vexlo-3_TIME87712345"},
+        {"with space", "remove: ID=\"with space\""},
+        {"say \"hi\"", "remove: ID=\"say \\\"hi\\\"\""},
+        {"back\\slash", "remove: ID=\"back\\\\slash\""},
+        {"", "remove: ID=\"\""},
+    };
+    for (const auto &c : cases) {
+        const QByteArray message = DesktopActivation::startupRemoveMessage(c.id);
+        EXPECT_EQ(message, c.message) << c.id.toStdString();
+        EXPECT_EQ(startupValue(message, "ID"), c.id) << c.id.toStdString();
+
+        const QList<QByteArray> chunks = DesktopActivation::xMessageChunks(message);
+        EXPECT_EQ(chunks.size(), message.size() / 20 + 1) << c.id.toStdString();
+        QByteArray joined;
+        for (const QByteArray &chunk : chunks) {
+            EXPECT_EQ(chunk.size(), 20) << c.id.toStdString();
+            joined += chunk;
+        }
+        // The text, its NUL, and NULs to the end of the last piece; none before.
+        EXPECT_EQ(joined.left(message.size() + 1), message + '\0') << c.id.toStdString();
+        EXPECT_EQ(joined.mid(message.size()), QByteArray(joined.size() - message.size(), '\0'))
+            << c.id.toStdString();
+    }
+}
+
+TEST(DesktopActivationX11, ReadsTheClicksTimeFromTheStartupId)
+{
+    const struct
+    {
+        QByteArray id;
+        std::optional<std::uint32_t> time;
+    } cases[] = {
+        {"host-vexlo-3_TIME87712345", 87712345u},
+        {"a_TIME1_TIME77", 77u},
+        {"x_TIME4294967295", 4294967295u},
+        {"x_TIME4294967296", std::nullopt},
+        {"x_TIME0", std::nullopt},
+        {"x_TIME", std::nullopt},
+        {"x_TIME12a", std::nullopt},
+        {"x_TIME-1", std::nullopt},
+        {"x_TIME 12", std::nullopt},
+        {"wayland-token", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DesktopActivation::startupTime(c.id), c.time) << c.id.toStdString();
 }
 
 TEST_F(SingleInstanceTest, AJobWithoutAWindowHoldsTheDirectoryWithoutTakingRequests)
