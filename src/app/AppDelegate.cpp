@@ -108,8 +108,12 @@ void AppDelegate::followInterfaceLanguage()
 {
     // The system's own questions (tracking, notifications) and sheets appear inside the
     // game's window, so they speak the game's language: the one prepared at launch, then
-    // each one the player chooses.
-    const auto apply = [] { SystemTexts::setInterfaceLanguage(Defaults::selectedAppTranslate()); };
+    // each one the player chooses. So do Qt's own dialogs and menus (the file dialogs of
+    // the card sharing, a text field's context menu).
+    const auto apply = [this] {
+        SystemTexts::setInterfaceLanguage(Defaults::selectedAppTranslate());
+        qtTexts.setLanguage(SystemTexts::language());
+    };
     apply();
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.removeObserver(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CardSharing.h"
+#include "app/QtTranslations.h"
 #include "screens/TrackingAuthorization.h"
 #include "screens/Window.h"
 #include "services/PushMessagingClient.h"
@@ -41,6 +42,8 @@ public:
     // Sharing the player's own cards in that window: a card file dropped on it, or given
     // by a later start, comes to the import's confirmation.
     CardSharing &cardSharing() { return sharing; }
+    // Qt's own texts in the interface language.
+    QtTranslations &qtTranslations() { return qtTexts; }
 
     // Every time the application becomes active: asks the tracking question while it is
     // undetermined.
@@ -71,6 +74,7 @@ private:
 
     QPointer<Window> mainWindow;
     CardSharing sharing;
+    QtTranslations qtTexts;
     // Measures imported cards on the game's card, as the editor measures the player's.
     std::unique_ptr<CardTextFit> cardFit;
 };
