@@ -58,6 +58,19 @@ QString CardSharing::fileFilter()
            QLatin1Char(')');
 }
 
+QString CardSharing::startFolder()
+{
+    return startFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                       QDir::homePath());
+}
+
+QString CardSharing::startFolder(const QString &documents, const QString &home)
+{
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return home;
+}
+
 QString CardSharing::gameRunningMessage()
 {
     return localized(QStringLiteral("cardImportGameRunning"));
@@ -135,10 +148,9 @@ void CardSharing::addCards(const CardFileContents &contents, QPointer<ViewContro
 
 void CardSharing::chooseAndImport(ViewController *screen)
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString path =
-        choose({FileRequest::Mode::Open, localized(QStringLiteral("cardImportTitle")), documents,
-                fileFilter()},
+        choose({FileRequest::Mode::Open, localized(QStringLiteral("cardImportTitle")),
+                startFolder(), fileFilter()},
                screen);
     if (!path.isEmpty())
         importFile(path, screen);
@@ -152,9 +164,8 @@ void CardSharing::chooseAndExport(ViewController *screen, std::optional<OwnCardK
         showAlert(localized(QStringLiteral("cardExportNothing")), topmostPresenter(screen));
         return;
     }
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QString path = choose({FileRequest::Mode::Save, localized(QStringLiteral("cardExportTitle")),
-                           QDir(documents).filePath(defaultExportName()), fileFilter()},
+                           QDir(startFolder()).filePath(defaultExportName()), fileFilter()},
                           screen);
     if (path.isEmpty())
         return;

@@ -81,6 +81,10 @@ public:
     // The default name of an exported file, in the interface language, with its suffix.
     static QString defaultExportName();
     static QString fileFilter();
+    // The folder the file dialogs open in: the player's documents folder, or the home folder
+    // when there is none (rather than wherever the game was started from).
+    static QString startFolder();
+    static QString startFolder(const QString &documents, const QString &home);
 
 Q_SIGNALS:
     // Cards were added to the player's packs (the editor shows them).

@@ -495,5 +495,21 @@ TEST_F(CardSharingTest, TheEditorsButtonsShareThroughTheGame)
     delete delegate->window();
 }
 
+TEST_F(CardSharingTest, TheFileDialogsOpenInTheDocumentsFolderElseTheHomeFolder)
+{
+    const QString home = tempPath(QStringLiteral("home"));
+    const QString documents = home + QStringLiteral("/Documents");
+    ASSERT_TRUE(QDir().mkpath(home));
+    EXPECT_EQ(CardSharing::startFolder(documents, home), home) << "no documents folder";
+    EXPECT_EQ(CardSharing::startFolder(QString(), home), home) << "none known";
+    QFile file(documents);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_EQ(CardSharing::startFolder(documents, home), home) << "a file of that name";
+    ASSERT_TRUE(file.remove());
+    ASSERT_TRUE(QDir().mkpath(documents));
+    EXPECT_EQ(CardSharing::startFolder(documents, home), documents);
+}
+
 } // namespace
 } // namespace vexlo::testing
