@@ -74,9 +74,7 @@ fi
 
 vexlo=$(realpath "$1")
 need_tools xvfb-run xdotool sqlite3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -m 700 "$work/runtime"
+make_work
 mkdir "$work/files"
 cat >"$work/files/a friend's cards.vexlo-cards" <<'EOF'
 {"format": "vexlo-cards", "version": 1, "cards": [
@@ -85,5 +83,4 @@ cat >"$work/files/a friend's cards.vexlo-cards" <<'EOF'
 ]}
 EOF
 echo '{"name": "not cards"}' >"$work/files/notes.vexlo-cards"
-export LANG=en_US.UTF-8 LANGUAGE=en LC_ALL= QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime"
-xvfb-run -a -s "-screen 0 600x1000x24" "$(realpath "$0")" --inside "$vexlo" "$work"
+run_inside_display "$0" "$vexlo" "$work"

@@ -67,9 +67,6 @@ fi
 vexlo=$(realpath "$1")
 listener=$(realpath "$2")
 need_tools xvfb-run xdotool
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -m 700 "$work/runtime"
-export LANG=en_US.UTF-8 LANGUAGE=en LC_ALL= QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime"
+make_work
 unset DESKTOP_STARTUP_ID XDG_ACTIVATION_TOKEN
-xvfb-run -a -s "-screen 0 600x1000x24" "$(realpath "$0")" --inside "$vexlo" "$listener" "$work"
+run_inside_display "$0" "$vexlo" "$listener" "$work"

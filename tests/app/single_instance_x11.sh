@@ -67,8 +67,5 @@ fi
 
 vexlo=$(realpath "$1")
 need_tools xvfb-run xdotool
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -m 700 "$work/runtime"
-export LANG=en_US.UTF-8 LANGUAGE=en LC_ALL= QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime"
-xvfb-run -a -s "-screen 0 600x1000x24" "$(realpath "$0")" --inside "$vexlo" "$work"
+make_work
+run_inside_display "$0" "$vexlo" "$work"
