@@ -1,7 +1,7 @@
 #include "app/QtTranslations.h"
 
+#include "LaunchedGameTest.h"
 #include "LogCapture.h"
-#include "ScreenTest.h"
 #include "app/AppDelegate.h"
 #include "core/Logging.h"
 #include "core/NotificationCenter.h"
@@ -57,29 +57,7 @@ bool catalogueInstalled(const QString &code)
 
 // Qt's own dialogs and menus in the game's interface language, from launch and after each
 // choice on the language screen, whatever the device's language.
-class QtTranslationsTest : public ScreenTest
-{
-protected:
-    void TearDown() override
-    {
-        delegate.reset();
-        ScreenTest::TearDown();
-    }
-
-    void launch(const QString &language)
-    {
-        delegate.reset();
-        relaunch();
-        Defaults::setSelectedAppTranslate(language);
-        TranslateHelper::shared().setPreferredLanguagesSource(
-            [] { return QStringList{QStringLiteral("en-US")}; });
-        delegate = std::make_unique<AppDelegate>();
-        delegate->installsCrashReporter = false;
-        delegate->launchApplication();
-    }
-
-    std::unique_ptr<AppDelegate> delegate;
-};
+using QtTranslationsTest = LaunchedGameTest;
 
 TEST_F(QtTranslationsTest, QtsTextsFollowTheLanguageChosenAtLaunchAndAfter)
 {

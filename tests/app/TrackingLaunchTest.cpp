@@ -1,4 +1,4 @@
-#include "ScreenTest.h"
+#include "LaunchedGameTest.h"
 #include "app/AppDelegate.h"
 #include "core/NotificationCenter.h"
 #include "core/UserDefaults.h"
@@ -23,29 +23,9 @@ namespace {
 // The tracking question of a launched program: asked on activation inside its window, in
 // the language the player chose rather than the device's, and its answer switching the
 // analytics collection.
-class TrackingLaunchTest : public ScreenTest
+class TrackingLaunchTest : public LaunchedGameTest
 {
 protected:
-    void TearDown() override
-    {
-        delegate.reset();
-        ScreenTest::TearDown();
-    }
-
-    // A launch on an English device whose player chose `language` (empty: none yet).
-    void launch(const QString &language)
-    {
-        delegate.reset();
-        relaunch();
-        if (!language.isEmpty())
-            Defaults::setSelectedAppTranslate(language);
-        TranslateHelper::shared().setPreferredLanguagesSource(
-            [] { return QStringList{QStringLiteral("en-US")}; });
-        delegate = std::make_unique<AppDelegate>();
-        delegate->installsCrashReporter = false;
-        delegate->launchApplication();
-        clock().runPending();
-    }
     bool collecting() const
     {
         return ServicesClient::shared().analytics()->isAnalyticsCollectionEnabled();
@@ -57,7 +37,6 @@ protected:
         QCoreApplication::sendEvent(target, &event);
     }
 
-    std::unique_ptr<AppDelegate> delegate;
 };
 
 TEST_F(TrackingLaunchTest, TheQuestionSpeaksThePlayersLanguageAndItsAnswerSwitchesAnalytics)
