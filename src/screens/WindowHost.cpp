@@ -1,6 +1,7 @@
 #include "screens/WindowHost.h"
 
 #include "screens/NavigationController.h"
+#include "screens/PopupPlacement.h"
 #include "screens/Window.h"
 
 #include <QApplication>
@@ -166,6 +167,8 @@ WindowHost::WindowHost(Window *window) : phone(window)
     stage->addItem(proxy);
     proxy->setFocusPolicy(Qt::StrongFocus);
     stage->setFocusItem(proxy);
+    // A pop-up that ran off the phone screen would be cut off at its edge.
+    new PopupPlacement(proxy, this);
     setMinimumSize((QSizeF(window->size()) * minimumScale).toSize());
     resize(window->size());
     refit();

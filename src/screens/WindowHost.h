@@ -22,7 +22,8 @@ namespace vexlo {
 // the device's size) as one picture, scaled uniformly to the largest size that fits,
 // centred, the spare area in a colour of the game's. The scene maps every mouse and touch
 // position to the phone screen's points and paints it through the scaled painter, so text
-// and shapes are drawn at the screen's real resolution.
+// and shapes are drawn at the screen's real resolution. The pop-up menus its controls open
+// stay on the phone screen, as on a phone.
 //
 // It opens with the whole phone screen inside the screen's available area, never larger
 // than 1:1; the user may resize it, take it fullscreen with F11 (or the window manager's
