@@ -70,7 +70,9 @@ void PopupPlacement::keepInside(QWidget *popup)
     const QRect placed = placePopup(wanted, area, wanted.topLeft());
     if (placed == wanted)
         return;
-    // Back to the desktop's pixels, through the window's scale.
+    // The pop-up itself is moved, in the desktop's pixels through the window's scale: its
+    // item in the scene takes its place from the pop-up's at every move, and an item moved
+    // on its own would hand its scene place back to the pop-up as a desktop pixel.
     const QGraphicsProxyWidget *holder =
         static_cast<const QGraphicsProxyWidget *>(popup->graphicsProxyWidget()->parentWidget());
     const QWidget *opener = popup->parentWidget();
