@@ -96,7 +96,7 @@ public:
     ~SingleInstance() override;
 
     // Takes the data directory for this run, or hands `commands` to the copy that has it.
-    Claim claim(const QList<Command> &commands = {activateCommand()});
+    Claim claim(const QList<Command> &commands = {activateCommand(QString())});
     // Takes the data directory for a short job without a window (Owner), which no later start
     // hands anything to: a start meanwhile waits for the lock, as for a copy still launching.
     // `Refused` when a running copy holds it; nothing is handed to it.
@@ -110,10 +110,9 @@ public:
     QString socketPath() const { return socket; }
     bool isListening() const { return listenFd >= 0; }
 
-    static Command activateCommand() { return {QByteArrayLiteral("activate"), {}}; }
-    // The same with the launcher's activation token, when it is a usable one
-    // (DesktopActivation::isUsableToken).
-    static Command activateCommand(const QString &token);
+    // Bring the window to the front, with the launcher's activation token when it is a
+    // usable one (DesktopActivation::isUsableToken).
+    static Command activateCommand(const QString &token = {});
     // Show the import of a card file; the path is absolute.
     static Command importCardsCommand(const QString &absolutePath)
     {
